@@ -1,0 +1,22 @@
+# Installation: libraries, headers, a CMake package (find_package(tresk)) and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS treskplatform tresk tresk_static EXPORT treskTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/ ${PROJECT_SOURCE_DIR}/engine/include/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT treskTargets NAMESPACE tresk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tresk)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/treskConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/treskConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tresk)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/treskConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/treskConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/treskConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tresk)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tresk.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tresk.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tresk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,230 @@
+// Binding a file to the object and letting it go: Open, Attach, Detach, Close, and the name.
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include <tresk/Tresk.h>
+
+namespace {
+
+HANDLE CreateFileT(const char *name, DWORD access, DWORD disposition) {
+    return CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE CreateFileT(const char16_t *name, DWORD access, DWORD disposition) {
+    return CreateFileW(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+DWORD GetFullPathNameT(const char *name, char *path) {
+    return GetFullPathNameA(name, MAX_PATH, path, nullptr);
+}
+
+DWORD GetFullPathNameT(const char16_t *name, char16_t *path) {
+    return GetFullPathNameW(name, MAX_PATH, path, nullptr);
+}
+
+DWORD DesiredAccess(std::uint32_t mode) {
+    if ((mode & ZVX_MODE_RDWR) == ZVX_MODE_RDWR) return GENERIC_READ | GENERIC_WRITE;
+    if (mode & ZVX_MODE_WRITE) return GENERIC_WRITE;
+    return GENERIC_READ;
+}
+
+// Calls `open` until it succeeds, fails for another reason than a sharing violation, or the
+// sharing violation has lasted longer than `timeout` seconds. A negative timeout waits for good.
+template <typename OpenCall>
+HANDLE OpenWaitingOutSharing(OpenCall open, std::int32_t timeout) {
+    const DWORD start = GetTickCount();
+    const DWORD limit = static_cast<DWORD>(timeout) * 1000u;
+    for (;;) {
+        const HANDLE handle = open();
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        if (GetLastError() != ERROR_SHARING_VIOLATION || timeout == 0) return handle;
+        if (GetTickCount() - start > limit) return handle;
+        Sleep(0);
+    }
+}
+
+}  // namespace
+
+template <typename Char>
+std::int32_t Tresk::OpenNamed(const Char *FileName, int Create, int Truncate,
+                              std::int32_t Timeout) {
+    if (const std::int32_t result = Detach(); result != 0) return result;
+    const DWORD access = DesiredAccess(m_mode);
+    const DWORD disposition = Create ? OPEN_ALWAYS : OPEN_EXISTING;
+    const HANDLE handle =
+        OpenWaitingOutSharing([&] { return CreateFileT(FileName, access, disposition); }, Timeout);
+    if (handle == INVALID_HANDLE_VALUE) return MapError(ZVX_FAILURE_OPEN, GetLastError());
+
+    Char fullPath[MAX_PATH];
+    const DWORD length = GetFullPathNameT(FileName, fullPath);
+    const Char *name = (length > 0 && length < MAX_PATH) ? fullPath : FileName;
+    if (const std::int32_t result = Attach(handle, name); result != 0) {
+        if (!IsBound()) CloseHandle(handle);  // a handle that could not be bound is not kept
+        return result;
+    }
+    return Truncate ? SetSize(0) : 0;
+}
+
+std::int32_t Tresk::Open(const char *FileName, int Create, int Truncate, std::int32_t Timeout) {
+    ClearError();
+    if (FileName == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (m_mode == 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    return OpenNamed(FileName, Create, Truncate, Timeout);
+}
+
+std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std::int32_t Timeout) {
+    ClearError();
+    if (FileName == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (m_mode == 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (UsesUnicodeCalls()) return OpenNamed(FileName, Create, Truncate, Timeout);
+
+    // Without Unicode calls the name goes through the code page, one byte per character at most.
+    const int length = static_cast<int>(std::u16string_view(FileName).size());
+    char *narrow = new (std::nothrow) char[length + 1];
+    if (narrow == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    const int converted =
+        WideCharToMultiByte(m_codePage, 0, FileName, length, narrow, length, nullptr, nullptr);
+    std::int32_t result;
+    if (converted == 0) {
+        result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    } else {
+        narrow[converted] = '\0';
+        result = Open(narrow, Create, Truncate, Timeout);
+    }
+    delete[] narrow;
+    return result;
+}
+
+std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
+    ClearError();
+    if (FileHandle == INVALID_HANDLE_VALUE) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if ((m_mode & ZVX_MODE_RDWR) == 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (const std::int32_t result = Detach(); result != 0) return result;
+
+    m_file = FileHandle;
+    CopyName(FileName);
+    ResetWindow();
+    m_transfer = 0;
+    const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
+    m_nextBlockPos = static_cast<std::int32_t>(position);
+    if (m_nextBlockPos < 0) return MapError(ZVX_FAILURE_GETPOS, GetLastError());
+    m_bufferPos = m_nextBlockPos;
+    return 0;
+}
+
+std::int32_t Tresk::Attach(void *FileHandle, const char *FileName) {
+    ClearError();
+    if (FileName == nullptr || FileName[0] == '\0') {
+        return Attach(FileHandle, static_cast<const char16_t *>(nullptr));
+    }
+    const int length = static_cast<int>(std::strlen(FileName));
+    char16_t *wide = new (std::nothrow) char16_t[length + 1];
+    if (wide == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    const int converted = MultiByteToWideChar(m_codePage, 0, FileName, length, wide, length);
+    std::int32_t result;
+    if (converted == 0) {
+        result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    } else {
+        wide[converted] = u'\0';
+        result = Attach(FileHandle, wide);
+    }
+    delete[] wide;
+    return result;
+}
+
+// Keeps the name when it fits; a longer one is not cut but left out, so the name stays empty.
+void Tresk::CopyName(const char16_t *FileName) {
+    m_name[0] = u'\0';
+    if (FileName == nullptr) return;
+    const std::u16string_view name(FileName);
+    if (name.size() > MAX_PATH) return;
+    name.copy(m_name, name.size());
+    m_name[name.size()] = u'\0';
+}
+
+void Tresk::ResetWindow() {
+    m_bufferIndex = 0;
+    m_dirtyStart = m_bufferSize;
+    m_dirtyEnd = 0;
+    m_blockSize = 0;
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+    m_bitMode = 0;
+    m_activeBufferSize = m_bufferSize;
+    m_readTransfer = 0;
+    m_writeTransfer = 0;
+    m_dirty = 0;
+    m_getDone = 0;
+}
+
+std::int32_t Tresk::Detach() {
+    ClearError();
+    if (!IsBound()) return 0;
+    if (m_mode & ZVX_MODE_CLOSE) return Close();
+    return ReleaseFile(false);
+}
+
+std::int32_t Tresk::Close() {
+    ClearError();
+    if (!IsBound()) return 0;
+    return ReleaseFile(true);
+}
+
+// Writes the window back, asks the system to write its buffers, optionally closes the handle, and
+// lets the file go whatever failed; the first failure is the one reported.
+std::int32_t Tresk::ReleaseFile(bool CloseIt) {
+    std::int32_t failure = Flush();
+    std::int32_t error = m_error;
+    const auto remember = [&](BOOL succeeded, std::int32_t code) {
+        if (!succeeded && failure == 0) {
+            failure = code;
+            error = static_cast<std::int32_t>(GetLastError());
+        }
+    };
+    if (CanWrite()) remember(FlushFileBuffers(m_file), ZVX_FAILURE_FLUSH);
+    if (CloseIt) remember(CloseHandle(m_file), ZVX_FAILURE_CLOSE);
+    m_file = INVALID_HANDLE_VALUE;
+    return failure != 0 ? MapError(failure, error) : 0;
+}
+
+void *Tresk::GetFile() {
+    return m_file;
+}
+
+std::int32_t Tresk::GetMode() {
+    return static_cast<std::int32_t>(m_mode);
+}
+
+std::int32_t Tresk::GetName(char *FileName, std::int32_t Size) {
+    if (FileName == nullptr || Size <= 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    FileName[0] = '\0';
+    if (!IsBound()) return 0;
+    const int length = static_cast<int>(std::u16string_view(m_name).size());
+    if (length > Size) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (length == 0) return 0;
+    const int converted =
+        WideCharToMultiByte(m_codePage, 0, m_name, length, FileName, Size, nullptr, nullptr);
+    if (converted == 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    FileName[converted] = '\0';
+    return converted;
+}
+
+std::int32_t Tresk::GetName(char16_t *FileName, std::int32_t Size) {
+    if (FileName == nullptr || Size <= 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    FileName[0] = u'\0';
+    if (!IsBound()) return 0;
+    const std::u16string_view name(m_name);
+    if (static_cast<std::int32_t>(name.size()) > Size) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    name.copy(FileName, name.size());
+    FileName[name.size()] = u'\0';
+    return static_cast<std::int32_t>(name.size());
+}

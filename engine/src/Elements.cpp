@@ -1,0 +1,222 @@
+// The two element engines, GetBinaryAlloc and PutBinary, and the typed wrappers around them.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include <tresk/Tresk.h>
+
+// Moves to FilePosition when it is 0 or more, else settles the bit state at the current position.
+std::int32_t Tresk::StartTransfer(std::int32_t FilePosition) {
+    const std::int32_t result = FilePosition >= 0 ? SetPosition(FilePosition) : SettleBits();
+    return result < 0 ? result : 0;
+}
+
+std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
+                                   std::int32_t ElementSize, std::int32_t FilePosition) {
+    ClearError();
+    m_transfer = 0;
+    if (Buffer == nullptr || NumberOfElements <= 0 || ElementSize <= 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (const std::int32_t started = StartTransfer(FilePosition); started < 0) return started;
+
+    const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;
+    const bool allocated = *Buffer == nullptr;
+    if (allocated) {
+        *Buffer = ::operator new(static_cast<std::size_t>(byteCount), std::nothrow);
+        if (*Buffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    }
+    const auto release = [&] {
+        if (!allocated) return;
+        ::operator delete(*Buffer);
+        *Buffer = nullptr;
+    };
+
+    auto *destination = static_cast<unsigned char *>(*Buffer);
+    std::int64_t copied = 0;
+    std::int32_t loaded = 1;
+    while (copied < byteCount) {
+        if (m_bufferIndex < m_blockSize) {
+            const auto part = static_cast<std::int32_t>(
+                std::min<std::int64_t>(UnreadBytes(), byteCount - copied));
+            TakeBytes(destination + copied, part);
+            copied += part;
+            continue;
+        }
+        const std::int64_t needed = std::min<std::int64_t>(byteCount - copied, INT32_MAX);
+        loaded = ReadBlock(m_activeBufferSize > 0 ? -1 : static_cast<std::int32_t>(needed));
+        if (loaded <= 0) break;
+    }
+    if (loaded < 0) {
+        release();
+        return loaded;
+    }
+
+    const auto count = static_cast<std::int32_t>(copied / ElementSize);
+    if ((m_mode & ZVX_MODE_BIGEND) && ElementSize > 1) {
+        ChangeByteOrder(*Buffer, nullptr, ElementSize, count);
+    }
+    if (const auto partial = static_cast<std::int32_t>(copied % ElementSize); partial > 0) {
+        if (const std::int32_t rolledBack = UnGet(partial); rolledBack < 0) {
+            release();
+            return rolledBack;
+        }
+    }
+    if (count == 0) release();
+    return count;
+}
+
+std::int32_t Tresk::PutBinary(const void *Buffer, std::int32_t NumberOfElements,
+                              std::int32_t ElementSize, std::int32_t FilePosition) {
+    ClearError();
+    m_transfer = 0;
+    m_getDone = 0;
+    if (Buffer == nullptr || NumberOfElements <= 0 || ElementSize <= 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (const std::int32_t started = StartTransfer(FilePosition); started < 0) return started;
+
+    // The file may not grow past the largest signed 32-bit offset.
+    const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;
+    if (static_cast<std::int64_t>(m_bufferPos) + m_bufferIndex + byteCount > INT32_MAX) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+
+    const auto *source = static_cast<const unsigned char *>(Buffer);
+    unsigned char *reversed = nullptr;
+    if ((m_mode & ZVX_MODE_BIGEND) && ElementSize >= 2 && ElementSize <= kWidestReversedElement) {
+        reversed = new (std::nothrow) unsigned char[static_cast<std::size_t>(byteCount)];
+        if (reversed == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+        ChangeByteOrder(const_cast<void *>(Buffer), reversed, ElementSize, NumberOfElements);
+        source = reversed;
+    }
+
+    const std::int32_t limit = WriteLimit();
+    std::int64_t put = 0;
+    std::int32_t failure = 0;
+    while (put < byteCount) {
+        if (m_bufferIndex < limit) {
+            const auto part = static_cast<std::int32_t>(
+                std::min<std::int64_t>(limit - m_bufferIndex, byteCount - put));
+            PutBytes(source + put, part);
+            put += part;
+        } else if ((failure = RetireWindow()) < 0) {
+            break;
+        }
+    }
+    if (m_activeBufferSize == 0) {
+        const std::int32_t putError = m_error;
+        const std::int32_t written = WriteBlock();
+        if (failure < 0) {
+            MapError(failure, putError);
+        } else if (written < 0) {
+            failure = written;
+        }
+    }
+    delete[] reversed;
+    return failure < 0 ? failure : NumberOfElements;
+}
+
+std::int32_t Tresk::GetInto(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,
+                            std::int32_t FilePosition) {
+    m_transfer = 0;
+    if (Buffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return GetBinaryAlloc(&Buffer, NumberOfElements, ElementSize, FilePosition);
+}
+
+template <typename Element>
+std::int32_t Tresk::GetAllocAs(Element **Buffer, std::int32_t NumberOfElements,
+                               std::int32_t FilePosition) {
+    if (Buffer == nullptr) {
+        return GetBinaryAlloc(nullptr, NumberOfElements, sizeof(Element), FilePosition);
+    }
+    void *destination = *Buffer;
+    const std::int32_t result =
+        GetBinaryAlloc(&destination, NumberOfElements, sizeof(Element), FilePosition);
+    *Buffer = static_cast<Element *>(destination);
+    return result;
+}
+
+std::int32_t Tresk::GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
+                            std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, 1, FilePosition);
+}
+
+std::int32_t Tresk::GetShort(std::int16_t *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, 2, FilePosition);
+}
+
+std::int32_t Tresk::GetLong(std::int32_t *Buffer, std::int32_t NumberOfElements,
+                            std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, 4, FilePosition);
+}
+
+std::int32_t Tresk::GetFloat(float *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, 4, FilePosition);
+}
+
+std::int32_t Tresk::GetDouble(double *Buffer, std::int32_t NumberOfElements,
+                              std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, 8, FilePosition);
+}
+
+std::int32_t Tresk::GetBinary(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,
+                              std::int32_t FilePosition) {
+    return GetInto(Buffer, NumberOfElements, ElementSize, FilePosition);
+}
+
+std::int32_t Tresk::GetByteAlloc(unsigned char **Buffer, std::int32_t NumberOfElements,
+                                 std::int32_t FilePosition) {
+    return GetAllocAs(Buffer, NumberOfElements, FilePosition);
+}
+
+std::int32_t Tresk::GetShortAlloc(std::int16_t **Buffer, std::int32_t NumberOfElements,
+                                  std::int32_t FilePosition) {
+    return GetAllocAs(Buffer, NumberOfElements, FilePosition);
+}
+
+std::int32_t Tresk::GetLongAlloc(std::int32_t **Buffer, std::int32_t NumberOfElements,
+                                 std::int32_t FilePosition) {
+    return GetAllocAs(Buffer, NumberOfElements, FilePosition);
+}
+
+std::int32_t Tresk::GetFloatAlloc(float **Buffer, std::int32_t NumberOfElements,
+                                  std::int32_t FilePosition) {
+    return GetAllocAs(Buffer, NumberOfElements, FilePosition);
+}
+
+std::int32_t Tresk::GetDoubleAlloc(double **Buffer, std::int32_t NumberOfElements,
+                                   std::int32_t FilePosition) {
+    return GetAllocAs(Buffer, NumberOfElements, FilePosition);
+}
+
+std::int32_t Tresk::PutByte(const unsigned char *Buffer, std::int32_t NumberOfElements,
+                            std::int32_t FilePosition) {
+    return PutBinary(Buffer, NumberOfElements, 1, FilePosition);
+}
+
+std::int32_t Tresk::PutShort(const std::int16_t *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition) {
+    return PutBinary(Buffer, NumberOfElements, 2, FilePosition);
+}
+
+std::int32_t Tresk::PutLong(const std::int32_t *Buffer, std::int32_t NumberOfElements,
+                            std::int32_t FilePosition) {
+    return PutBinary(Buffer, NumberOfElements, 4, FilePosition);
+}
+
+std::int32_t Tresk::PutFloat(const float *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition) {
+    return PutBinary(Buffer, NumberOfElements, 4, FilePosition);
+}
+
+std::int32_t Tresk::PutDouble(const double *Buffer, std::int32_t NumberOfElements,
+                              std::int32_t FilePosition) {
+    return PutBinary(Buffer, NumberOfElements, 8, FilePosition);
+}

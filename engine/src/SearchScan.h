@@ -1,0 +1,122 @@
+// The plain scans of a search window: every byte is a candidate start, a failed partial match
+// restarts one byte after (forward) or before (reverse) where it began, and a partial match
+// carries its state into the next block. `read(offset, length, &got)` loads a block into `block`
+// and returns 0 or a failure.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "SearchPattern.h"
+
+namespace search {
+
+template <typename Reader>
+std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_t window,
+                         const unsigned char *block, std::int32_t blockSize, Reader read) {
+    const std::int32_t length = pattern.length;
+    const std::int64_t lastByte = std::int64_t{start} + window - 1;
+    std::int64_t blockStart = start;
+    std::int32_t k = 0;
+    bool started = false;
+    std::int64_t matchStart = 0;
+    for (;;) {
+        if (blockStart > lastByte) return kNotFound;
+        const auto asked =
+            static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, lastByte - blockStart + 1));
+        std::int32_t n = 0;
+        if (const std::int32_t failure = read(static_cast<std::int32_t>(blockStart), asked, &n);
+            failure < 0) {
+            return failure;
+        }
+        if (n < length - k) return kNotFound;
+        std::int64_t next = -1;
+        for (std::int32_t j = 0; j < n;) {
+            const std::int32_t step = pattern.StepAt(k);
+            if (j + step > n) {  // the unit continues in the next block
+                n = j;
+                break;
+            }
+            if (pattern.Matches(block + j, k)) {
+                if (!started) {
+                    started = true;
+                    matchStart = blockStart + j;
+                }
+                j += step;
+                k += step;
+                if (k >= length) return static_cast<std::int32_t>(matchStart);
+            } else if (started) {
+                started = false;
+                k = 0;
+                const std::int64_t restart = matchStart + 1;
+                if (restart >= blockStart && restart < blockStart + n) {
+                    j = static_cast<std::int32_t>(restart - blockStart);
+                } else {
+                    next = restart;
+                    break;
+                }
+            } else {
+                ++j;
+            }
+        }
+        blockStart = next >= 0 ? next : blockStart + n;
+    }
+}
+
+template <typename Reader>
+std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_t window,
+                         const unsigned char *block, std::int32_t blockSize, Reader read) {
+    const std::int32_t length = pattern.length;
+    const std::int64_t lowest = std::int64_t{start} - window + 1;
+    std::int64_t blockStart = std::int64_t{start} - blockSize + 1;
+    std::int32_t k = length - 1;
+    bool started = false;
+    std::int64_t matchEnd = 0;
+    for (;;) {
+        std::int64_t asked = blockSize;
+        if (blockStart < lowest) {
+            asked -= lowest - blockStart;
+            blockStart = lowest;
+        }
+        if (asked <= 0) return kNotFound;
+        std::int32_t n = 0;
+        if (const std::int32_t failure =
+                read(static_cast<std::int32_t>(blockStart), static_cast<std::int32_t>(asked), &n);
+            failure < 0) {
+            return failure;
+        }
+        if (n < k) return kNotFound;
+        std::int64_t next = blockStart - blockSize;
+        for (std::int32_t j = n - 1; j >= 0;) {
+            const std::int32_t step = pattern.StepAt(k);
+            if (j - step + 1 < 0) {  // the unit begins in the block below
+                next = blockStart + 1 - blockSize;
+                break;
+            }
+            if (pattern.Matches(block + j - step + 1, k - step + 1)) {
+                if (!started) {
+                    started = true;
+                    matchEnd = blockStart + j;
+                }
+                j -= step;
+                k -= step;
+                if (k < 0) return static_cast<std::int32_t>(matchEnd - length + 1);
+            } else if (started) {
+                started = false;
+                k = length - 1;
+                if (matchEnd < blockStart + n) {
+                    j = static_cast<std::int32_t>(matchEnd - blockStart - 1);
+                } else {
+                    next = matchEnd - blockSize;
+                    break;
+                }
+            } else {
+                --j;
+                k = length - 1;
+            }
+        }
+        blockStart = next;
+    }
+}
+
+}  // namespace search

@@ -1,0 +1,257 @@
+// Reading texts in the four layouts, stored as 8-bit or UTF-16 units, into either width.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <tresk/IData.h>
+#include <tresk/Tresk.h>
+
+#include "TextUnits.h"
+
+namespace {
+
+template <typename Unit>
+void ReleaseUnits(Unit *&units) {
+    ::operator delete(units);
+    units = nullptr;
+}
+
+}  // namespace
+
+// Hands `Count` units out with a terminating zero: into the caller's buffer, or into one
+// allocated here when the caller's pointer is null. Returns Count + 1.
+template <typename Unit>
+std::int32_t Tresk::DeliverText(Unit **Output, const Unit *Units, std::int32_t Count) {
+    if (*Output == nullptr) {
+        const std::size_t bytes = (static_cast<std::size_t>(Count) + 1) * sizeof(Unit);
+        *Output = static_cast<Unit *>(::operator new(bytes, std::nothrow));
+        if (*Output == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    }
+    if (Count > 0) std::memcpy(*Output, Units, static_cast<std::size_t>(Count) * sizeof(Unit));
+    (*Output)[Count] = Unit{};
+    return Count + 1;
+}
+
+// Reads up to Count units into a buffer allocated here. The buffer never exceeds what the file
+// still holds, so a damaged count cannot ask for more memory than the file's size.
+template <typename Unit>
+std::int32_t Tresk::ReadUnits(Unit **Units, std::int32_t Count) {
+    constexpr std::int32_t width = sizeof(Unit);
+    std::int64_t wanted = Count;
+    if (wanted * width > UnreadBytes()) {
+        const std::int32_t begin = CurrentPosition();
+        const std::int32_t size = GetSize();
+        if (size < 0) return size;
+        wanted = std::min<std::int64_t>(wanted, (size - begin) / width);
+        if (wanted == 0) return 0;
+    }
+    void *units = nullptr;
+    const std::int32_t read = GetBinaryAlloc(&units, static_cast<std::int32_t>(wanted), width, -1);
+    *Units = static_cast<Unit *>(units);
+    return read;
+}
+
+template <typename Unit>
+std::int32_t Tresk::ReadFixed(Unit **Output, std::int32_t NumberOfCharacters) {
+    if (NumberOfCharacters < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    Unit *units = nullptr;
+    const std::int32_t read = ReadUnits(&units, NumberOfCharacters);
+    if (read <= 0) return read;
+    const std::int32_t result = DeliverText(Output, units, read);
+    ReleaseUnits(units);
+    return result;
+}
+
+template <typename Unit>
+std::int32_t Tresk::ReadPrefixed(Unit **Output, std::int32_t NumberOfCharacters) {
+    std::int32_t count = 0;
+    if (const std::int32_t read = GetLong(&count, 1, -1); read <= 0) return read;
+    if (count < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    if (count == 0) return DeliverText<Unit>(Output, nullptr, 0);
+
+    Unit *units = nullptr;
+    const std::int32_t read = ReadUnits(&units, count);
+    if (read < 0) return read;
+    std::int32_t result;
+    if (read < count) {
+        result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    } else {
+        const std::int32_t kept =
+            NumberOfCharacters > 0 ? std::min(NumberOfCharacters, count) : count;
+        result = DeliverText(Output, units, kept);
+    }
+    ReleaseUnits(units);
+    return result;
+}
+
+// Takes one unit at the current position. Returns 1, 0 at the end of the file, or a failure.
+template <typename Unit>
+std::int32_t Tresk::TakeUnit(Unit &Taken) {
+    void *destination = &Taken;
+    return GetBinaryAlloc(&destination, 1, sizeof(Unit), -1);
+}
+
+// After a line break of a text that is also zero terminated: a zero unit that follows belongs to
+// the text; any other unit is given back.
+template <typename Unit>
+std::int32_t Tresk::ConsumeZeroUnit() {
+    Unit next{};
+    const std::int32_t taken = TakeUnit(next);
+    if (taken <= 0 || next == text::kZero) return taken;
+    const std::int32_t givenBack = UnGet(-1);
+    return givenBack < 0 ? givenBack : 0;
+}
+
+template <typename Unit>
+std::int32_t Tresk::ReadTerminated(Unit **Output, std::int32_t NumberOfCharacters,
+                                   std::int32_t Format) {
+    const bool zeroEnds = (Format & ZVX_TEXT_NULLTERM) != 0;
+    const bool lineBreakEnds = (Format & ZVX_TEXT_CRLFTERM) != 0;
+    IData<Unit> kept;
+    std::int32_t taken = 0;  // units taken, the end of the file counting as one
+    Unit unit{};
+    std::int32_t status = TakeUnit(unit);
+    if (status <= 0) return status;
+    for (;;) {
+        ++taken;
+        if (unit == text::kZero && zeroEnds) break;
+        if (kept.Add(unit) == -1) return MapError(ZVX_FAILURE_INTERNAL, kept.m_lastError);
+        if (lineBreakEnds && unit == text::kLineFeed) {
+            if (zeroEnds) status = ConsumeZeroUnit<Unit>();
+            break;
+        }
+        if (lineBreakEnds && unit == text::kCarriageReturn) {
+            Unit next{};
+            status = TakeUnit(next);
+            if (status <= 0) break;
+            if (next == text::kLineFeed) {
+                if (zeroEnds) status = ConsumeZeroUnit<Unit>();
+            } else if (!(zeroEnds && next == text::kZero)) {
+                status = UnGet(-1);
+            }
+            break;
+        }
+        status = TakeUnit(unit);
+        if (status < 0) return status;
+        if (status == 0) {
+            ++taken;
+            break;
+        }
+    }
+    if (status < 0) return status;
+    const std::int32_t length = taken - 1;
+    const std::int32_t returned =
+        NumberOfCharacters > 0 ? std::min(NumberOfCharacters, length) : length;
+    return DeliverText(Output, kept.m_items, returned);
+}
+
+// The core read in the stored width: the output's units are those stored.
+template <typename Unit>
+std::int32_t Tresk::ReadText(Unit **Output, std::int32_t NumberOfCharacters,
+                             std::int32_t FilePosition, std::int32_t Format) {
+    ClearError();
+    m_transfer = 0;
+    if (Output == nullptr || NumberOfCharacters == 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (FilePosition >= 0) {
+        if (const std::int32_t moved = SetPosition(FilePosition); moved < 0) return moved;
+    }
+    const std::int32_t begin = CurrentPosition();
+    std::int32_t result;
+    if (Format & ZVX_TEXT_STRING) {
+        result = ReadFixed(Output, NumberOfCharacters);
+    } else if (Format == ZVX_TEXT_PREFIXED) {
+        result = ReadPrefixed(Output, NumberOfCharacters);
+    } else {
+        result = ReadTerminated(Output, NumberOfCharacters, Format);
+    }
+    if (result < 0) return result;
+    m_getDone = 1;
+    m_transfer = CurrentPosition() - begin;
+    return result;
+}
+
+// A read whose caller wants the other width: the stored text is read, then converted through the
+// code page.
+template <typename Caller, typename Stored>
+std::int32_t Tresk::ReadConverted(Caller **Output, std::int32_t NumberOfCharacters,
+                                  std::int32_t FilePosition, std::int32_t Format) {
+    m_transfer = 0;
+    if (Output == nullptr || NumberOfCharacters == 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    Stored *stored = nullptr;
+    const std::int32_t storedResult = ReadText(&stored, NumberOfCharacters, FilePosition, Format);
+    if (storedResult <= 0) return storedResult;
+
+    const bool allocated = *Output == nullptr;
+    std::int32_t result;
+    if (allocated) {
+        const std::size_t bytes = static_cast<std::size_t>(storedResult) * sizeof(Caller);
+        *Output = static_cast<Caller *>(::operator new(bytes, std::nothrow));
+    }
+    if (*Output == nullptr) {
+        result = MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    } else if (storedResult == 1) {
+        (*Output)[0] = Caller{};
+        result = 1;
+    } else {
+        // The room leaves a unit for the terminator, so the output never overflows.
+        const int count = storedResult - 1;
+        const int converted = text::Convert(m_codePage, stored, count, *Output, count);
+        if (converted == 0) {
+            result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+        } else {
+            (*Output)[converted] = Caller{};
+            result = converted + 1;
+        }
+    }
+    ReleaseUnits(stored);
+    if (result < 0 && allocated) ReleaseUnits(*Output);
+    return result;
+}
+
+std::int32_t Tresk::GetTextAlloc(char **TextBuffer, std::int32_t NumberOfCharacters,
+                                 std::int32_t FilePosition, std::int32_t Format) {
+    return ReadText(TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
+                                 std::int32_t FilePosition, std::int32_t Format) {
+    return ReadConverted<char16_t, char>(TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetUnicodeTextAlloc(char **TextBuffer, std::int32_t NumberOfCharacters,
+                                        std::int32_t FilePosition, std::int32_t Format) {
+    return ReadConverted<char, char16_t>(TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetUnicodeTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
+                                        std::int32_t FilePosition, std::int32_t Format) {
+    return ReadText(TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetText(char *TextBuffer, std::int32_t NumberOfCharacters,
+                            std::int32_t FilePosition, std::int32_t Format) {
+    if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return GetTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetText(char16_t *TextBuffer, std::int32_t NumberOfCharacters,
+                            std::int32_t FilePosition, std::int32_t Format) {
+    if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return GetTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetUnicodeText(char *TextBuffer, std::int32_t NumberOfCharacters,
+                                   std::int32_t FilePosition, std::int32_t Format) {
+    if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return GetUnicodeTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
+}
+
+std::int32_t Tresk::GetUnicodeText(char16_t *TextBuffer, std::int32_t NumberOfCharacters,
+                                   std::int32_t FilePosition, std::int32_t Format) {
+    if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return GetUnicodeTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
+}

@@ -1,0 +1,190 @@
+// Describing a VARIANT: its type, its number of values, its stored size and its runs.
+#include <algorithm>
+#include <new>
+
+#include <tresk/Tresk.h>
+
+#include "VariantTypes.h"
+
+namespace {
+
+// The type of a scalar's values, or 0 when the VARIANT cannot take part (nothing to write, or a
+// DataType not compatible with the VARIANT's own type), or -1 for an unsupported type.
+std::int32_t ResolveScalarType(const VARIANT *v, std::int32_t dataType, bool reading) {
+    const std::int32_t own = variant::TypeOf(v);
+    std::int32_t type;
+    if (own == VT_EMPTY && !variant::IsByRef(v)) {
+        if (!reading) return 0;
+        type = dataType;
+    } else if (reading && !variant::IsByRef(v)) {
+        type = dataType == VT_VARIANT ? own : dataType;
+    } else {
+        type = own;
+        if (dataType != VT_VARIANT && !variant::Compatible(dataType, type)) return 0;
+    }
+    return variant::IsScalarType(type) ? type : -1;
+}
+
+// The SAFEARRAY of an array VARIANT, through the reference when by reference.
+SAFEARRAY *ArrayOf(const VARIANT *v) {
+    if (!variant::IsByRef(v)) return v->parray;
+    return v->pparray != nullptr ? *v->pparray : nullptr;
+}
+
+// Sum of the record sizes of the first `count` strings.
+std::int64_t RecordSizes(const BSTR *strings, std::int32_t count) {
+    std::int64_t size = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        size += variant::RecordSize(SysStringLen(strings[i]));
+    return size;
+}
+
+}  // namespace
+
+std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
+                             std::int32_t DataType, int Reading, int Resizable,
+                             IData<TKVarMap *> *Runs) {
+    if (Variant == nullptr || Size == nullptr || Count == nullptr ||
+        (DataType & variant::kForbiddenTypeBits) || *Count == 0 || (Resizable && !Reading)) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (variant::IsArray(Variant)) {
+        return CheckArray(Variant, Size, Count, DataType, Reading, Resizable, Runs);
+    }
+    const std::int32_t type = ResolveScalarType(Variant, DataType, Reading);
+    if (type < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (type == 0) return 0;
+    std::int64_t size = variant::StoredSize(type);
+    if (type == VT_BSTR) {
+        const BSTR text = variant::IsByRef(Variant) ? *Variant->pbstrVal : Variant->bstrVal;
+        size = Reading ? -1 : variant::RecordSize(SysStringLen(text));
+    }
+    if (size > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    *Count = 1;
+    *Size = static_cast<std::int32_t>(size);
+    if (Runs != nullptr) {
+        TKVarMap *run = new (std::nothrow) TKVarMap(type, 1);
+        if (run == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+        if (Runs->Add(run) == -1) {
+            delete run;
+            return MapError(ZVX_FAILURE_INTERNAL, Runs->m_lastError);
+        }
+    }
+    return type;
+}
+
+std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
+                               std::int32_t DataType, int Reading, int Resizable,
+                               IData<TKVarMap *> *Runs) {
+    if (variant::IsByRef(Variant) && Variant->pparray == nullptr) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    SAFEARRAY *array = ArrayOf(Variant);
+    const UINT dimensions = array != nullptr ? SafeArrayGetDim(array) : 0;
+    if (dimensions > 1) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    const std::int32_t declared = variant::TypeOf(Variant);
+    const std::int32_t type = DataType == VT_VARIANT ? declared : DataType;
+    if (!variant::IsElementType(type))
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (declared != VT_VARIANT && !variant::Compatible(declared, type)) return 0;
+
+    std::int32_t elements = 0;
+    if (dimensions == 1) {
+        LONG lower = 0;
+        LONG upper = -1;
+        HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
+        if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
+        if (FAILED(hr)) return MapError(ZVX_FAILURE_INTERNAL, hr);
+        elements = static_cast<std::int32_t>(
+            std::max<std::int64_t>(static_cast<std::int64_t>(upper) - lower + 1, 0));
+    } else if (*Count < 0 || type == VT_VARIANT) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+
+    if (declared == VT_VARIANT && elements > 0 && (!Resizable || DataType == VT_VARIANT)) {
+        return CheckElements(array, elements, Size, Count, DataType, Reading, Runs);
+    }
+    if (type == VT_VARIANT) {  // an empty array of VARIANTs: nothing to transfer
+        *Count = 0;
+        *Size = 0;
+        return VT_VARIANT;
+    }
+
+    std::int32_t count = elements;
+    if (*Count > 0 && !Resizable) {
+        count = std::min(*Count, elements);
+    } else if (*Count > 0) {
+        if (array != nullptr && (array->fFeatures & FADF_FIXEDSIZE) && *Count > elements) {
+            return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+        }
+        count = *Count;
+    }
+    std::int64_t size = static_cast<std::int64_t>(count) * variant::StoredSize(type);
+    if (type == VT_BSTR && Reading) {
+        size = -1;
+    } else if (type == VT_BSTR) {
+        size = 0;
+        if (elements > 0) {
+            void *data = nullptr;
+            if (const HRESULT hr = SafeArrayAccessData(array, &data); FAILED(hr)) {
+                return MapError(ZVX_FAILURE_INTERNAL, hr);
+            }
+            size = RecordSizes(static_cast<const BSTR *>(data), count);
+            if (const HRESULT hr = SafeArrayUnaccessData(array); FAILED(hr)) {
+                return MapError(ZVX_FAILURE_INTERNAL, hr);
+            }
+        }
+    }
+    if (size > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    *Count = count;
+    *Size = static_cast<std::int32_t>(size);
+    if (Runs != nullptr && count > 0) {
+        TKVarMap *run = new (std::nothrow) TKVarMap(type, count);
+        if (run == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+        if (Runs->Add(run) == -1) {
+            delete run;
+            return MapError(ZVX_FAILURE_INTERNAL, Runs->m_lastError);
+        }
+    }
+    return type;
+}
+
+// Walks an array of VARIANTs element by element; each element describes its own values.
+std::int32_t Tresk::CheckElements(SAFEARRAY *Array, std::int32_t Elements, std::int32_t *Size,
+                                  std::int32_t *Count, std::int32_t DataType, int Reading,
+                                  IData<TKVarMap *> *Runs) {
+    void *data = nullptr;
+    if (const HRESULT hr = SafeArrayAccessData(Array, &data); FAILED(hr)) {
+        return MapError(ZVX_FAILURE_INTERNAL, hr);
+    }
+    const VARIANT *elements = static_cast<const VARIANT *>(data);
+    std::int32_t result = 0;
+    std::int64_t values = 0;
+    std::int64_t size = 0;
+    for (std::int32_t i = 0; i < Elements; ++i) {
+        std::int32_t wanted = -1;
+        if (*Count > 0) {
+            if (values >= *Count) break;
+            wanted = static_cast<std::int32_t>(*Count - values);
+        }
+        std::int32_t elementSize = 0;
+        const std::int32_t type =
+            CheckVar(&elements[i], &elementSize, &wanted, DataType, Reading, 0, Runs);
+        if (type <= 0) {
+            result = type;
+            break;
+        }
+        result = (result == 0 || result == type) ? type : VT_VARIANT;
+        values += wanted;
+        size = (size < 0 || elementSize < 0) ? -1 : size + elementSize;
+    }
+    if (const HRESULT hr = SafeArrayUnaccessData(Array); FAILED(hr)) {
+        return MapError(ZVX_FAILURE_INTERNAL, hr);
+    }
+    if (values > INT32_MAX || size > INT32_MAX) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    *Count = static_cast<std::int32_t>(values);
+    *Size = static_cast<std::int32_t>(size);
+    return result;
+}

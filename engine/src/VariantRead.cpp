@@ -1,0 +1,131 @@
+// Reading stored VARIANT data from the file: in one piece, or run by run when strings are involved.
+#include <cstring>
+#include <new>
+
+#include <tresk/Tresk.h>
+
+#include "VariantTypes.h"
+
+namespace {
+
+// A string record in memory: the count of units, then the units.
+void *MakeRecord(const char16_t *units, std::int32_t count) {
+    auto *record = static_cast<unsigned char *>(
+        ::operator new(static_cast<std::size_t>(variant::RecordSize(count)), std::nothrow));
+    if (record == nullptr) return nullptr;
+    std::memcpy(record, &count, variant::kRecordHeader);
+    std::memcpy(record + variant::kRecordHeader, units, 2 * static_cast<std::size_t>(count));
+    return record;
+}
+
+}  // namespace
+
+// Reads the strings of a string run one text at a time. A text that cannot be read or kept ends
+// the run, leaving its record missing; the end of the file cuts the run's count.
+std::int32_t Tresk::ReadStringRun(TKVarMap *Run, std::int32_t *FilePosition, std::int32_t *Bytes,
+                                  std::int32_t *Values) {
+    const std::size_t slots = static_cast<std::size_t>(Run->m_count) * sizeof(void *);
+    void **records = static_cast<void **>(::operator new(slots, std::nothrow));
+    if (records == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    std::memset(records, 0, slots);
+    Run->SetData(records);
+    for (std::int32_t i = 0; i < Run->m_count; ++i) {
+        char16_t *text = nullptr;
+        const std::int32_t read = GetUnicodeTextAlloc(&text, -1, *FilePosition, ZVX_TEXT_PREFIXED);
+        *FilePosition = -1;
+        if (read == 0) {
+            Run->m_count = i;
+            return 0;
+        }
+        if (read < 0) return 1;
+        const std::int32_t units = read - 1;
+        records[i] = MakeRecord(text, units);
+        ::operator delete(text);
+        if (records[i] == nullptr) return 1;
+        *Bytes += static_cast<std::int32_t>(variant::RecordSize(units));
+        *Values += 1;
+    }
+    return 1;
+}
+
+// Reads the runs in order, the first at FilePosition. Returns 1 when every run was read, 0 when
+// the end of the file came first, or a failure.
+std::int32_t Tresk::ReadRuns(IData<TKVarMap *> *Runs, std::int32_t FilePosition,
+                             std::int32_t *Bytes, std::int32_t *Values) {
+    Runs->m_current = 0;
+    for (;;) {
+        TKVarMap *run = Runs->GetCurrent();
+        if (run->m_type == VT_BSTR) {
+            const std::int32_t read = ReadStringRun(run, &FilePosition, Bytes, Values);
+            if (read <= 0) return read;
+        } else {
+            void *data = nullptr;
+            const std::int32_t width = variant::StoredSize(run->m_type);
+            const std::int32_t read = GetBinaryAlloc(&data, run->m_count, width, FilePosition);
+            FilePosition = -1;
+            if (read <= 0) return read;
+            run->SetData(data);
+            *Bytes += read * width;
+            *Values += read;
+            if (read < run->m_count) {
+                run->m_count = read;
+                return 0;
+            }
+        }
+        if (Runs->MoveNext() != 1) return 1;
+    }
+}
+
+std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElements,
+                               std::int32_t FilePosition, std::int32_t DataType) {
+    IData<TKVarMap *> runs(DelVarMap, 1);
+    ClearError();
+    m_transfer = 0;
+    if (VariantBuffer == nullptr || NumberOfElements == 0 ||
+        (DataType & variant::kForbiddenTypeBits)) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    std::int32_t count = NumberOfElements;
+    std::int32_t size = 0;
+    const std::int32_t type = CheckVar(VariantBuffer, &size, &count, DataType, 1, 1, &runs);
+    if (type < 0) return type;
+    if (type == 0 || count < NumberOfElements || size == 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+
+    const bool fromRuns = size < 0;
+    void *bytes = nullptr;
+    std::int32_t arrived = 0;
+    if (!fromRuns) {
+        arrived = GetBinaryAlloc(&bytes, size, 1, FilePosition);
+        if (arrived < 0) return arrived;
+    } else {
+        const std::int32_t readBefore = m_readTransfer;
+        count = 0;
+        const std::int32_t read = ReadRuns(&runs, FilePosition, &arrived, &count);
+        m_transfer = m_readTransfer - readBefore;
+        if (read < 0) return read;
+        if (read == 0 && runs.Truncate(runs.m_current + 1) == -1) {
+            return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+        }
+    }
+    if (arrived == 0) return 0;
+
+    runs.m_current = 0;
+    std::int32_t used = arrived;
+    const int swap = !fromRuns && (m_mode & ZVX_MODE_BIGEND) != 0;
+    std::int32_t result = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
+                                 &used, &count, DataType, 1, fromRuns, swap);
+    if (result < 0) {
+        const std::int32_t error = m_error;
+        UnGet(-1);
+        result = MapError(result, error);
+    } else if (used < arrived) {
+        const std::int32_t givenBack = UnGet(arrived - used);
+        result = givenBack < 0 ? givenBack : count;
+    } else {
+        result = count;
+    }
+    ::operator delete(bytes);
+    return result;
+}

@@ -1,0 +1,21 @@
+// Whole-file helpers on plain POSIX calls, to set up and check file contents byte for byte
+// without going through the code under test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Creates or replaces the file with exactly these bytes; false on any failure.
+bool WriteWholeFile(const std::string &path, const Bytes &bytes);
+// The file's bytes; an empty vector when it cannot be read.
+Bytes ReadWholeFile(const std::string &path);
+// Whether a file or folder of this name exists.
+bool FileExists(const std::string &path);
+// The file's size as the system reports it, -1 when it cannot be had.
+std::int64_t SizeOnDisk(const std::string &path);
+// `count` bytes that differ from their neighbours: byte i is (i * 7 + 3) mod 251.
+Bytes PatternBytes(std::size_t count);

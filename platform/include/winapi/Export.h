@@ -1,0 +1,4 @@
+// Symbol visibility for the platform library.
+#pragma once
+
+#define WINAPI_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,79 @@
+// OLE Automation services under their published names and results: BSTRs, SAFEARRAYs, VARIANTs,
+// numeric type conversion and dates.
+//
+// Memory: a BSTR is one malloc block; its units start 8 bytes into the block, right after the
+// 4-byte byte count, and end with a zero unit. A SAFEARRAY descriptor is one malloc block that
+// keeps the element type 4 bytes before the descriptor; the elements are a second block.
+#pragma once
+
+#include <winapi/ComBase.h>
+#include <winapi/Export.h>
+#include <winapi/HResult.h>
+#include <winapi/OleTypes.h>
+#include <winapi/Types.h>
+
+extern "C" {
+
+// Strings.
+WINAPI_EXPORT BSTR SysAllocString(const OLECHAR *psz);
+WINAPI_EXPORT BSTR SysAllocStringLen(const OLECHAR *strIn, UINT ui);
+WINAPI_EXPORT BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
+WINAPI_EXPORT INT SysReAllocString(BSTR *pbstr, const OLECHAR *psz);
+WINAPI_EXPORT INT SysReAllocStringLen(BSTR *pbstr, const OLECHAR *psz, UINT len);
+WINAPI_EXPORT void SysFreeString(BSTR bstrString);
+WINAPI_EXPORT UINT SysStringLen(BSTR pbstr);
+WINAPI_EXPORT UINT SysStringByteLen(BSTR bstr);
+
+// Arrays. rgsabound of SafeArrayCreate lists dimension 1 first; the descriptor stores the bounds
+// in reverse order.
+WINAPI_EXPORT SAFEARRAY *SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND *rgsabound);
+WINAPI_EXPORT SAFEARRAY *SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
+WINAPI_EXPORT HRESULT SafeArrayAllocDescriptor(UINT cDims, SAFEARRAY **ppsaOut);
+WINAPI_EXPORT HRESULT SafeArrayAllocDescriptorEx(VARTYPE vt, UINT cDims, SAFEARRAY **ppsaOut);
+WINAPI_EXPORT HRESULT SafeArrayAllocData(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayDestroy(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayDestroyData(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayDestroyDescriptor(SAFEARRAY *psa);
+WINAPI_EXPORT UINT SafeArrayGetDim(SAFEARRAY *psa);
+WINAPI_EXPORT UINT SafeArrayGetElemsize(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayGetLBound(SAFEARRAY *psa, UINT nDim, LONG *plLbound);
+WINAPI_EXPORT HRESULT SafeArrayGetUBound(SAFEARRAY *psa, UINT nDim, LONG *plUbound);
+WINAPI_EXPORT HRESULT SafeArrayGetVartype(SAFEARRAY *psa, VARTYPE *pvt);
+WINAPI_EXPORT HRESULT SafeArrayLock(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayUnlock(SAFEARRAY *psa);
+WINAPI_EXPORT HRESULT SafeArrayAccessData(SAFEARRAY *psa, void **ppvData);
+WINAPI_EXPORT HRESULT SafeArrayUnaccessData(SAFEARRAY *psa);
+// rgIndices[0] is the index of dimension 1, which varies fastest in memory. GetElement writes a
+// copy to pv as to an empty variable; PutElement takes a BSTR or an interface pointer as pv
+// itself, any other element by address, and replaces the element by a copy.
+WINAPI_EXPORT HRESULT SafeArrayGetElement(SAFEARRAY *psa, LONG *rgIndices, void *pv);
+WINAPI_EXPORT HRESULT SafeArrayPutElement(SAFEARRAY *psa, LONG *rgIndices, void *pv);
+// Changes the bounds of the last dimension.
+WINAPI_EXPORT HRESULT SafeArrayRedim(SAFEARRAY *psa, SAFEARRAYBOUND *psaboundNew);
+WINAPI_EXPORT HRESULT SafeArrayCopy(SAFEARRAY *psa, SAFEARRAY **ppsaOut);
+
+// Variants.
+WINAPI_EXPORT void VariantInit(VARIANTARG *pvarg);
+WINAPI_EXPORT HRESULT VariantClear(VARIANTARG *pvarg);
+WINAPI_EXPORT HRESULT VariantCopy(VARIANTARG *pvargDest, const VARIANTARG *pvargSrc);
+WINAPI_EXPORT HRESULT VariantChangeType(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc,
+                                        USHORT wFlags, VARTYPE vt);
+WINAPI_EXPORT HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc,
+                                          LCID lcid, USHORT wFlags, VARTYPE vt);
+
+// Numeric conversions.
+WINAPI_EXPORT HRESULT VarI4FromR8(DOUBLE dblIn, LONG *plOut);
+WINAPI_EXPORT HRESULT VarR8FromCy(CY cyIn, DOUBLE *pdblOut);
+WINAPI_EXPORT HRESULT VarR8FromDec(const DECIMAL *pdecIn, DOUBLE *pdblOut);
+WINAPI_EXPORT HRESULT VarCyFromI4(LONG lIn, CY *pcyOut);
+WINAPI_EXPORT HRESULT VarCyFromR8(DOUBLE dblIn, CY *pcyOut);
+WINAPI_EXPORT HRESULT VarCyFromDec(const DECIMAL *pdecIn, CY *pcyOut);
+WINAPI_EXPORT HRESULT VarDecFromI4(LONG lIn, DECIMAL *pdecOut);
+WINAPI_EXPORT HRESULT VarDecFromR8(DOUBLE dblIn, DECIMAL *pdecOut);
+WINAPI_EXPORT HRESULT VarDecFromCy(CY cyIn, DECIMAL *pdecOut);
+
+// Dates. The Boolean results are TRUE or FALSE.
+WINAPI_EXPORT INT SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE *pvtime);
+WINAPI_EXPORT INT VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime);
+
+}  // extern "C"

@@ -1,0 +1,206 @@
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+
+#include <gtest/gtest.h>
+
+#include <winapi/FaultPlan.h>
+#include <winapi/Kernel32.h>
+
+#include "TempFolder.h"
+
+namespace {
+
+using faultplan::Service;
+
+class PlatformFaultPlan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteContents(path, "0123456789");
+        file = OpenData();
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    }
+    void TearDown() override {
+        faultplan::Disarm();
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+
+    HANDLE OpenData() {
+        return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    }
+    DWORD Position() { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); }
+
+    TempFolder folder;
+    const std::string path = folder.Path("data.bin");
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+bool IsOpenDescriptor(int fd) {
+    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Each service fails on the planned call with the planned number, without doing its work.
+TEST_F(PlatformFaultPlan, PlannedCallFailsWithoutTakingEffect) {
+    char buffer[4] = {};
+    DWORD count = 0;
+    const std::string created = folder.Path("created.bin");
+    struct Case {
+        Service service;
+        std::function<bool()> call;          // True when the call reports failure.
+        std::function<bool()> tookNoEffect;  // Empty where the work leaves no trace.
+    };
+    const Case cases[] = {
+        {Service::CreateFile,
+         [&] {
+             const HANDLE handle =
+                 CreateFileA(created.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+             if (handle == INVALID_HANDLE_VALUE) return true;
+             CloseHandle(handle);
+             return false;
+         },
+         [&] { return !std::filesystem::exists(created); }},
+        {Service::ReadFile, [&] { return !ReadFile(file, buffer, 4, &count, nullptr); },
+         [&] { return count == 0 && Position() == 0; }},
+        {Service::WriteFile, [&] { return !WriteFile(file, "abcd", 4, &count, nullptr); },
+         [&] { return count == 0 && ReadContents(path) == "0123456789"; }},
+        {Service::SetFilePointer,
+         [&] { return SetFilePointer(file, 5, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER; },
+         [&] { return Position() == 0; }},
+        {Service::GetFileSize, [&] { return GetFileSize(file, nullptr) == INVALID_FILE_SIZE; }, {}},
+        {Service::SetEndOfFile, [&] { return !SetEndOfFile(file); },
+         [&] { return ReadContents(path) == "0123456789"; }},
+        {Service::FlushFileBuffers, [&] { return !FlushFileBuffers(file); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.service));
+        WriteContents(path, "0123456789");
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        faultplan::Scope plan;
+        faultplan::FailCall(c.service, 1, ERROR_DISK_FULL);
+        EXPECT_TRUE(c.call());
+        EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+        EXPECT_EQ(faultplan::Calls(c.service), 1u);
+        if (c.tookNoEffect) {
+            EXPECT_TRUE(c.tookNoEffect());
+        }
+        EXPECT_FALSE(c.call()) << "the rule is used up";
+        std::filesystem::remove(created);
+    }
+}
+
+TEST_F(PlatformFaultPlan, FailedCloseStillReleasesTheDescriptor) {
+    faultplan::Scope plan;
+    faultplan::FailCall(Service::CloseHandle, 1, ERROR_IO_DEVICE);
+    const int fd = DescriptorFromHandle(file);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+    EXPECT_FALSE(IsOpenDescriptor(fd));
+    file = INVALID_HANDLE_VALUE;
+}
+
+TEST_F(PlatformFaultPlan, ShortenedReadMovesAtMostTheLimit) {
+    faultplan::Scope plan;
+    faultplan::ShortenCall(Service::ReadFile, 1, 3);
+    char buffer[10] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, 10, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "012");
+    EXPECT_EQ(Position(), 3u);
+    ASSERT_TRUE(ReadFile(file, buffer, 10, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "3456789");
+}
+
+TEST_F(PlatformFaultPlan, ShortenedWriteWritesOnlyTheLimit) {
+    faultplan::Scope plan;
+    faultplan::ShortenCall(Service::WriteFile, 1, 2);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "abcd", 4, &written, nullptr));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(ReadContents(path), "ab23456789");
+    ASSERT_TRUE(WriteFile(file, "cd", 2, &written, nullptr));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(ReadContents(path), "abcd456789");
+}
+
+TEST_F(PlatformFaultPlan, SeveralRulesWaitTogether) {
+    faultplan::Scope plan;
+    faultplan::FailCall(Service::WriteFile, 3, ERROR_DISK_FULL);
+    faultplan::FailCall(Service::WriteFile, 1, ERROR_WRITE_PROTECT);
+    faultplan::ShortenCall(Service::WriteFile, 2, 1);
+    faultplan::FailCall(Service::GetFileSize, 1, ERROR_BUSY);
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(file, "ab", 2, &written, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_PROTECT);
+    EXPECT_TRUE(WriteFile(file, "ab", 2, &written, nullptr));
+    EXPECT_EQ(written, 1u);
+    EXPECT_FALSE(WriteFile(file, "ab", 2, &written, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_TRUE(WriteFile(file, "ab", 2, &written, nullptr));
+    EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    EXPECT_EQ(faultplan::Calls(Service::WriteFile), 4u);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 1u);
+    EXPECT_EQ(ReadContents(path), "aab3456789");
+}
+
+// The first rule set for a call wins; the call then uses up every rule set for it.
+TEST_F(PlatformFaultPlan, FirstRuleForACallWins) {
+    faultplan::Scope plan;
+    faultplan::ShortenCall(Service::ReadFile, 1, 1);
+    faultplan::FailCall(Service::ReadFile, 1, ERROR_BUSY);
+    char buffer[4];
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, 4, &read, nullptr));
+    EXPECT_EQ(read, 1u);
+    EXPECT_TRUE(ReadFile(file, buffer, 4, &read, nullptr));
+    EXPECT_EQ(read, 4u);
+}
+
+TEST_F(PlatformFaultPlan, CountsStartAtArmAndCoverEveryService) {
+    char buffer[4];
+    DWORD count = 0;
+    ReadFile(file, buffer, 4, &count, nullptr);
+    faultplan::Arm();
+    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 0u);
+    ReadFile(file, buffer, 4, &count, nullptr);
+    WriteFile(file, "x", 1, &count, nullptr);
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    GetFileSize(file, nullptr);
+    SetEndOfFile(file);
+    FlushFileBuffers(file);
+    const HANDLE second = OpenData();
+    CloseHandle(second);
+    for (int i = 0; i < static_cast<int>(Service::Count); ++i) {
+        EXPECT_EQ(faultplan::Calls(static_cast<Service>(i)), 1u) << "service " << i;
+    }
+    faultplan::Arm();
+    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 0u);
+}
+
+TEST_F(PlatformFaultPlan, DisarmForgetsRulesAndCounts) {
+    faultplan::Arm();
+    faultplan::FailCall(Service::GetFileSize, 1, ERROR_BUSY);
+    faultplan::Disarm();
+    EXPECT_EQ(GetFileSize(file, nullptr), 10u);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 0u);
+    faultplan::Arm();
+    EXPECT_EQ(GetFileSize(file, nullptr), 10u);
+}
+
+TEST_F(PlatformFaultPlan, RuleArmsADisarmedPlan) {
+    faultplan::FailCall(Service::GetFileSize, 1, ERROR_BUSY);
+    EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 1u);
+}
+
+TEST_F(PlatformFaultPlan, ShorteningAppliesOnlyToTransfers) {
+    faultplan::Scope plan;
+    faultplan::ShortenCall(Service::GetFileSize, 1, 1);
+    EXPECT_EQ(GetFileSize(file, nullptr), 10u);
+}
+
+}  // namespace
