@@ -6,15 +6,32 @@ namespace {
 
 constexpr std::uint64_t kWordBase = std::uint64_t{1} << 32;
 
-std::uint64_t Low64(const UInt96 &value) {
-    return value.word[0] | std::uint64_t{value.word[1]} << 32;
-}
-
 UInt96 FromLow64(std::uint64_t low, std::uint32_t high) {
     return UInt96{{static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32), high}};
 }
 
+// Raises the scale; false when the mantissa would not fit in 96 bits.
+bool RaiseToScale(ScaledDecimal &value, int scale) {
+    for (; value.scale < scale; ++value.scale) {
+        if (!MultiplyAdd(value.mantissa, 10, 0)) return false;
+    }
+    return true;
+}
+
+// Sets the scale either way; false on overflow.
+bool SetScale(ScaledDecimal &value, int scale) {
+    if (value.scale > scale) {
+        RoundToScale(value, scale);
+        return true;
+    }
+    return RaiseToScale(value, scale);
+}
+
 }  // namespace
+
+std::uint64_t Low64(const UInt96 &value) {
+    return value.word[0] | std::uint64_t{value.word[1]} << 32;
+}
 
 bool IsZero(const UInt96 &value) {
     return (value.word[0] | value.word[1] | value.word[2]) == 0;
@@ -62,21 +79,6 @@ void RoundToScale(ScaledDecimal &value, int scale) {
         MultiplyAdd(value.mantissa, 1, 1);
     }
     if (IsZero(value.mantissa)) value.negative = false;
-}
-
-bool RaiseToScale(ScaledDecimal &value, int scale) {
-    for (; value.scale < scale; ++value.scale) {
-        if (!MultiplyAdd(value.mantissa, 10, 0)) return false;
-    }
-    return true;
-}
-
-bool SetScale(ScaledDecimal &value, int scale) {
-    if (value.scale > scale) {
-        RoundToScale(value, scale);
-        return true;
-    }
-    return RaiseToScale(value, scale);
 }
 
 HRESULT ScaledFromDecimal(const DECIMAL &decimal, ScaledDecimal *scaled) {

@@ -23,6 +23,7 @@ struct ScaledDecimal {
 };
 
 bool IsZero(const UInt96 &value);
+std::uint64_t Low64(const UInt96 &value);
 // value = value * factor + addend; false when the result does not fit in 96 bits.
 bool MultiplyAdd(UInt96 &value, std::uint32_t factor, std::uint32_t addend);
 // value = value / divisor; returns the remainder.
@@ -32,10 +33,6 @@ ScaledDecimal ScaledFromWhole(bool negative, std::uint64_t magnitude);
 ScaledDecimal ScaledFromSigned(std::int64_t value);
 // Lowers the scale, rounding half to even.
 void RoundToScale(ScaledDecimal &value, int scale);
-// Raises the scale; false when the mantissa would not fit in 96 bits.
-bool RaiseToScale(ScaledDecimal &value, int scale);
-// Sets the scale either way; false on overflow.
-bool SetScale(ScaledDecimal &value, int scale);
 
 // E_INVALIDARG for a scale above 28 or a sign other than 0 and DECIMAL_NEG.
 HRESULT ScaledFromDecimal(const DECIMAL &decimal, ScaledDecimal *scaled);

@@ -16,7 +16,8 @@ struct Text {
     char *end;
 };
 
-// Reads scientific notation "-d.ddde-XX" into a decimal.
+// Reads the scientific notation of to_chars, "-d.ddde-XX", into a decimal. Its 17 digits at most
+// always fit the mantissa; a large exponent may not.
 HRESULT ParseScientific(const Text &text, ScaledDecimal *scaled) {
     const char *position = text.chars;
     scaled->negative = *position == '-';

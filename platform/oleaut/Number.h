@@ -45,7 +45,6 @@ VARIANT_BOOL ToBoolean(const Number &number);
 double ToDouble(const Number &number);
 HRESULT ToSingle(const Number &number, float *value);
 HRESULT ToDate(const Number &number, DATE *value);
-HRESULT ToScaled(const Number &number, ScaledDecimal *value);
 HRESULT ToCurrency(const Number &number, CY *value);
 HRESULT ToDecimal(const Number &number, DECIMAL *value);
 

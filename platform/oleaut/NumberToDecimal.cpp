@@ -4,6 +4,9 @@
 
 namespace oleaut {
 
+namespace {
+
+// The number as an exact decimal.
 HRESULT ToScaled(const Number &number, ScaledDecimal *value) {
     switch (number.kind) {
         case Number::Kind::Signed:
@@ -23,6 +26,8 @@ HRESULT ToScaled(const Number &number, ScaledDecimal *value) {
     }
     return DISP_E_TYPEMISMATCH;
 }
+
+}  // namespace
 
 HRESULT ToCurrency(const Number &number, CY *value) {
     ScaledDecimal scaled;

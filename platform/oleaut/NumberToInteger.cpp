@@ -38,9 +38,7 @@ HRESULT WholeFromReal(double value, WholeNumber *whole) {
 HRESULT WholeFromDecimal(ScaledDecimal decimal, WholeNumber *whole) {
     RoundToScale(decimal, 0);
     if (decimal.mantissa.word[2] != 0) return DISP_E_OVERFLOW;
-    std::uint64_t magnitude = decimal.mantissa.word[0] | std::uint64_t{decimal.mantissa.word[1]}
-                                                             << 32;
-    *whole = WholeNumber{decimal.negative, magnitude};
+    *whole = WholeNumber{decimal.negative, Low64(decimal.mantissa)};
     return S_OK;
 }
 

@@ -13,8 +13,9 @@ namespace {
 bool ResizeCells(SAFEARRAY &array, std::size_t oldBytes, std::size_t bytes) {
     void *cells = std::realloc(array.pvData, std::max<std::size_t>(bytes, 1));
     if (cells == nullptr) return false;
-    if (bytes > oldBytes)
+    if (bytes > oldBytes) {
         std::memset(static_cast<std::byte *>(cells) + oldBytes, 0, bytes - oldBytes);
+    }
     array.pvData = cells;
     return true;
 }
