@@ -108,9 +108,14 @@ std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
     CopyName(FileName);
     ResetWindow();
     m_transfer = 0;
+    SetLastError(ERROR_SUCCESS);
     const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
     m_nextBlockPos = static_cast<std::int32_t>(position);
-    if (m_nextBlockPos < 0) return MapError(ZVX_FAILURE_GETPOS, GetLastError());
+    if (m_nextBlockPos < 0) {
+        // A position past 2^31 - 1 reads back as a success of the system call.
+        const DWORD error = GetLastError();
+        return MapError(ZVX_FAILURE_GETPOS, error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
+    }
     m_bufferPos = m_nextBlockPos;
     return 0;
 }

@@ -61,8 +61,7 @@ std::int32_t Tresk::FindText(const Char *TextData, std::int32_t NumberOfCharacte
     if (TextData == nullptr || NumberOfCharacters == 0) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    std::int32_t length = text::Length(TextData);
-    if (NumberOfCharacters > 0 && NumberOfCharacters < length) length = NumberOfCharacters;
+    const std::int32_t length = text::CutLength(TextData, NumberOfCharacters);
     if (length > 0) {
         return Search(TextData, sizeof(Char), length, StartingPosition, Range, Options, 1,
                       (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
@@ -82,8 +81,7 @@ std::int32_t Tresk::FindConverted(const Caller *TextData, std::int32_t NumberOfC
     if (TextData == nullptr || NumberOfCharacters == 0) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    std::int32_t length = text::Length(TextData);
-    if (NumberOfCharacters > 0 && NumberOfCharacters < length) length = NumberOfCharacters;
+    const std::int32_t length = text::CutLength(TextData, NumberOfCharacters);
     Stored *converted = new (std::nothrow) Stored[static_cast<std::size_t>(length) + 1];
     if (converted == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     // The room leaves a unit for the terminator, so the conversion never overflows.
@@ -141,12 +139,12 @@ std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int
     if (Variant == nullptr || Count == 0) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    std::int32_t count = Count;
+    std::int32_t count = 0;
     std::int32_t size = 0;
-    const std::int32_t type = CheckVar(Variant, &size, &count, DataType, 0, 0, &runs);
-    if (type < 0) return type;
-    if (type == 0 || count < Count || size == 0) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (const std::int32_t type =
+            DescribeVariant(Variant, Count, DataType, 0, &runs, &size, &count);
+        type < 0) {
+        return type;
     }
     const scratch::Buffer pattern = scratch::Allocate(static_cast<std::size_t>(size));
     if (pattern == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);

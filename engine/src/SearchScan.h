@@ -89,7 +89,8 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
         std::int64_t next = blockStart - blockSize;
         for (std::int32_t j = n - 1; j >= 0;) {
             const std::int32_t step = pattern.StepAt(k);
-            if (j - step + 1 < 0) {  // the unit begins in the block below
+            if (j - step + 1 < 0) {                          // the unit begins in the block below
+                if (blockStart <= lowest) return kNotFound;  // and the window has no byte there
                 next = blockStart + 1 - blockSize;
                 break;
             }

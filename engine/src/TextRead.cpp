@@ -37,6 +37,7 @@ std::int32_t Tresk::DeliverText(Unit **Output, const Unit *Units, std::int32_t C
 template <typename Unit>
 std::int32_t Tresk::ReadUnits(Unit **Units, std::int32_t Count) {
     constexpr std::int32_t width = sizeof(Unit);
+    if (const std::int32_t settled = SettleBits(); settled < 0) return settled;
     std::int64_t wanted = Count;
     if (wanted * width > UnreadBytes()) {
         const std::int32_t begin = CurrentPosition();

@@ -51,7 +51,10 @@ std::int32_t Tresk::WriteText(const Unit *Text, std::int32_t NumberOfCharacters,
         written += 2;
     }
     if (Format & ZVX_TEXT_NULLTERM) written += 1;
-    if (written > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    // Nothing is built for a text that could not be written: the file ends at 2^31 - 1 bytes.
+    if (std::int64_t{CurrentPosition()} + written * std::int64_t{sizeof(Unit)} > INT32_MAX) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
     const auto count = static_cast<std::int32_t>(written);
 
     if (Format == ZVX_TEXT_PREFIXED) {

@@ -25,12 +25,6 @@ std::int32_t ResolveScalarType(const VARIANT *v, std::int32_t dataType, bool rea
     return variant::IsScalarType(type) ? type : -1;
 }
 
-// The SAFEARRAY of an array VARIANT, through the reference when by reference.
-SAFEARRAY *ArrayOf(const VARIANT *v) {
-    if (!variant::IsByRef(v)) return v->parray;
-    return v->pparray != nullptr ? *v->pparray : nullptr;
-}
-
 // Sum of the record sizes of the first `count` strings.
 std::int64_t RecordSizes(const BSTR *strings, std::int32_t count) {
     std::int64_t size = 0;
@@ -54,21 +48,63 @@ std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::in
     const std::int32_t type = ResolveScalarType(Variant, DataType, Reading);
     if (type < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (type == 0) return 0;
+    if (variant::IsByRef(Variant) && Variant->byref == nullptr && !Reading) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
     std::int64_t size = variant::StoredSize(type);
-    if (type == VT_BSTR) {
+    if (type == VT_BSTR && Reading) {
+        size = -1;  // the length of a string still to be read is not known
+    } else if (type == VT_BSTR) {
         const BSTR text = variant::IsByRef(Variant) ? *Variant->pbstrVal : Variant->bstrVal;
-        size = Reading ? -1 : variant::RecordSize(SysStringLen(text));
+        size = variant::RecordSize(SysStringLen(text));
     }
     if (size > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     *Count = 1;
     *Size = static_cast<std::int32_t>(size);
-    if (Runs != nullptr) {
-        TKVarMap *run = new (std::nothrow) TKVarMap(type, 1);
-        if (run == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
-        if (Runs->Add(run) == -1) {
-            delete run;
-            return MapError(ZVX_FAILURE_INTERNAL, Runs->m_lastError);
-        }
+    if (const std::int32_t added = AddRun(Runs, type, 1); added < 0) return added;
+    return type;
+}
+
+// Appends a run of `Count` values of `Type` to the list, when there is a list.
+std::int32_t Tresk::AddRun(IData<TKVarMap *> *Runs, std::int32_t Type, std::int32_t Count) {
+    if (Runs == nullptr) return 0;
+    TKVarMap *run = new (std::nothrow) TKVarMap(Type, Count);
+    if (run == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    if (Runs->Add(run) == -1) {
+        delete run;
+        return MapError(ZVX_FAILURE_INTERNAL, Runs->m_lastError);
+    }
+    return 0;
+}
+
+// The number of elements of a one-dimensional array; more than the largest signed 32-bit count
+// fails with -1 / 87.
+std::int32_t Tresk::CountElements(SAFEARRAY *Array, std::int32_t *Elements) {
+    LONG lower = 0;
+    LONG upper = -1;
+    HRESULT hr = SafeArrayGetLBound(Array, 1, &lower);
+    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(Array, 1, &upper);
+    if (FAILED(hr)) return MapError(ZVX_FAILURE_INTERNAL, hr);
+    const std::int64_t count = std::int64_t{upper} - lower + 1;
+    if (count > INT32_MAX || Array->rgsabound[0].cElements > INT32_MAX) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    *Elements = count > 0 ? static_cast<std::int32_t>(count) : 0;
+    return 0;
+}
+
+// Describes a VARIANT that is to be written, searched for or read (Reading: a destination that may
+// be resized). A VARIANT that cannot take part, holds fewer values than Count or stores nothing
+// fails with -1 / 87.
+std::int32_t Tresk::DescribeVariant(const VARIANT *Variant, std::int32_t Count,
+                                    std::int32_t DataType, int Reading, IData<TKVarMap *> *Runs,
+                                    std::int32_t *Size, std::int32_t *Values) {
+    *Values = Count;
+    *Size = 0;
+    const std::int32_t type = CheckVar(Variant, Size, Values, DataType, Reading, Reading, Runs);
+    if (type < 0) return type;
+    if (type == 0 || *Values < Count || *Size == 0) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     return type;
 }
@@ -79,7 +115,7 @@ std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::
     if (variant::IsByRef(Variant) && Variant->pparray == nullptr) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    SAFEARRAY *array = ArrayOf(Variant);
+    SAFEARRAY *array = variant::ArrayOf(Variant);
     const UINT dimensions = array != nullptr ? SafeArrayGetDim(array) : 0;
     if (dimensions > 1) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     const std::int32_t declared = variant::TypeOf(Variant);
@@ -90,13 +126,9 @@ std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::
 
     std::int32_t elements = 0;
     if (dimensions == 1) {
-        LONG lower = 0;
-        LONG upper = -1;
-        HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-        if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
-        if (FAILED(hr)) return MapError(ZVX_FAILURE_INTERNAL, hr);
-        elements = static_cast<std::int32_t>(
-            std::max<std::int64_t>(static_cast<std::int64_t>(upper) - lower + 1, 0));
+        if (const std::int32_t counted = CountElements(array, &elements); counted < 0) {
+            return counted;
+        }
     } else if (*Count < 0 || type == VT_VARIANT) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -121,7 +153,7 @@ std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::
     }
     std::int64_t size = static_cast<std::int64_t>(count) * variant::StoredSize(type);
     if (type == VT_BSTR && Reading) {
-        size = -1;
+        size = count > 0 ? -1 : 0;
     } else if (type == VT_BSTR) {
         size = 0;
         if (elements > 0) {
@@ -138,13 +170,8 @@ std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::
     if (size > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     *Count = count;
     *Size = static_cast<std::int32_t>(size);
-    if (Runs != nullptr && count > 0) {
-        TKVarMap *run = new (std::nothrow) TKVarMap(type, count);
-        if (run == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
-        if (Runs->Add(run) == -1) {
-            delete run;
-            return MapError(ZVX_FAILURE_INTERNAL, Runs->m_lastError);
-        }
+    if (count > 0) {
+        if (const std::int32_t added = AddRun(Runs, type, count); added < 0) return added;
     }
     return type;
 }
@@ -162,6 +189,7 @@ std::int32_t Tresk::CheckElements(SAFEARRAY *Array, std::int32_t Elements, std::
     std::int64_t values = 0;
     std::int64_t size = 0;
     for (std::int32_t i = 0; i < Elements; ++i) {
+        if (variant::HoldsNoValues(&elements[i])) continue;
         std::int32_t wanted = -1;
         if (*Count > 0) {
             if (values >= *Count) break;

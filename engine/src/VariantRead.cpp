@@ -20,8 +20,8 @@ void *MakeRecord(const char16_t *units, std::int32_t count) {
 
 }  // namespace
 
-// Reads the strings of a string run one text at a time. A text that cannot be read or kept ends
-// the run, leaving its record missing; the end of the file cuts the run's count.
+// Reads the strings of a string run one text at a time; the end of the file cuts the run's count.
+// A text that cannot be read, or a record that cannot be kept, fails the read.
 std::int32_t Tresk::ReadStringRun(TKVarMap *Run, std::int32_t *FilePosition, std::int32_t *Bytes,
                                   std::int32_t *Values) {
     const std::size_t slots = static_cast<std::size_t>(Run->m_count) * sizeof(void *);
@@ -37,11 +37,11 @@ std::int32_t Tresk::ReadStringRun(TKVarMap *Run, std::int32_t *FilePosition, std
             Run->m_count = i;
             return 0;
         }
-        if (read < 0) return 1;
+        if (read < 0) return read;
         const std::int32_t units = read - 1;
         records[i] = MakeRecord(text, units);
         ::operator delete(text);
-        if (records[i] == nullptr) return 1;
+        if (records[i] == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
         *Bytes += static_cast<std::int32_t>(variant::RecordSize(units));
         *Values += 1;
     }
@@ -55,6 +55,7 @@ std::int32_t Tresk::ReadRuns(IData<TKVarMap *> *Runs, std::int32_t FilePosition,
     Runs->m_current = 0;
     for (;;) {
         TKVarMap *run = Runs->GetCurrent();
+        if (run == nullptr) return 1;
         if (run->m_type == VT_BSTR) {
             const std::int32_t read = ReadStringRun(run, &FilePosition, Bytes, Values);
             if (read <= 0) return read;
@@ -85,12 +86,12 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
         (DataType & variant::kForbiddenTypeBits)) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    std::int32_t count = NumberOfElements;
+    std::int32_t count = 0;
     std::int32_t size = 0;
-    const std::int32_t type = CheckVar(VariantBuffer, &size, &count, DataType, 1, 1, &runs);
-    if (type < 0) return type;
-    if (type == 0 || count < NumberOfElements || size == 0) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (const std::int32_t type =
+            DescribeVariant(VariantBuffer, NumberOfElements, DataType, 1, &runs, &size, &count);
+        type < 0) {
+        return type;
     }
 
     const bool fromRuns = size < 0;
@@ -100,11 +101,14 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
         arrived = GetBinaryAlloc(&bytes, size, 1, FilePosition);
         if (arrived < 0) return arrived;
     } else {
-        const std::int32_t readBefore = m_readTransfer;
+        // The transfer is measured by the position, so that bytes of a value cut by the end of
+        // the file and given back do not count.
+        const std::int32_t begin = FilePosition >= 0 ? FilePosition : CurrentPosition();
         count = 0;
         const std::int32_t read = ReadRuns(&runs, FilePosition, &arrived, &count);
-        m_transfer = m_readTransfer - readBefore;
         if (read < 0) return read;
+        m_transfer = CurrentPosition() - begin;
+        m_getDone = m_transfer > 0;
         if (read == 0 && runs.Truncate(runs.m_current + 1) == -1) {
             return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
         }

@@ -142,13 +142,9 @@ std::int32_t Tresk::SetArray(VARIANT *Variant, void *Source, std::int32_t *Size,
 
     std::int32_t elements = 0;
     if (dimensions == 1) {
-        LONG lower = 0;
-        LONG upper = -1;
-        HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-        if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
-        if (FAILED(hr)) return MapError(ZVX_FAILURE_INTERNAL, hr);
-        elements =
-            static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{upper} - lower + 1, 0));
+        if (const std::int32_t counted = CountElements(array, &elements); counted < 0) {
+            return counted;
+        }
     } else if (type == VT_VARIANT || !resize) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -204,8 +200,10 @@ std::int32_t Tresk::SetElements(VARIANT *Elements, std::int32_t Length, void *So
     std::int32_t result = 0;
     std::int32_t used = 0;
     std::int32_t values = 0;
+    bool first = true;
     for (std::int32_t i = 0; i < Length && values < *Count && used < *Size; ++i) {
-        if (FromRuns && !OneRunForAll && i > 0) {
+        if (!OneRunForAll && variant::HoldsNoValues(&Elements[i])) continue;
+        if (FromRuns && !OneRunForAll && !first) {
             const std::int32_t moved = runs->MoveNext();
             if (moved == -1) {
                 result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -238,6 +236,7 @@ std::int32_t Tresk::SetElements(VARIANT *Elements, std::int32_t Length, void *So
             break;
         }
         if (left == 0) break;
+        first = false;
         result = (result == 0 || result == type) ? type : VT_VARIANT;
         used += left;
         values += wanted;

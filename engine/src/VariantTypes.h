@@ -79,6 +79,26 @@ inline bool IsByRef(const VARIANT *v) {
     return (v->vt & VT_BYREF) != 0;
 }
 
+// An array VARIANT that holds no value: no array, one of zero length, or an array of VARIANTs that
+// all hold none. It stores nothing, so the walks over arrays of VARIANTs pass it by.
+// The SAFEARRAY of an array VARIANT, through the reference when by reference; null when none.
+inline SAFEARRAY *ArrayOf(const VARIANT *v) {
+    if (!IsByRef(v)) return v->parray;
+    return v->pparray != nullptr ? *v->pparray : nullptr;
+}
+
+inline bool HoldsNoValues(const VARIANT *v) {
+    if (!IsArray(v)) return false;
+    const SAFEARRAY *array = ArrayOf(v);
+    if (array == nullptr || array->cDims == 0 || array->rgsabound[0].cElements == 0) return true;
+    if (TypeOf(v) != VT_VARIANT || array->cDims != 1) return false;
+    const VARIANT *elements = static_cast<const VARIANT *>(array->pvData);
+    for (ULONG i = 0; i < array->rgsabound[0].cElements; ++i) {
+        if (!HoldsNoValues(&elements[i])) return false;
+    }
+    return true;
+}
+
 // The stored size of a string record of `units` UTF-16 units.
 inline std::int64_t RecordSize(std::int64_t units) {
     return kRecordHeader + 2 * units;

@@ -75,25 +75,17 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
 
 std::int32_t Tresk::GetArray(const VARIANT *Variant, unsigned char *Buffer, std::int32_t *Size,
                              std::int32_t *Count, int Swap) {
-    SAFEARRAY *array = nullptr;
-    if (!variant::IsByRef(Variant)) {
-        array = Variant->parray;
-    } else if (Variant->pparray != nullptr) {
-        array = *Variant->pparray;
-    }
+    SAFEARRAY *array = variant::ArrayOf(Variant);
     const std::int32_t type = variant::TypeOf(Variant);
     if (array == nullptr || SafeArrayGetDim(array) != 1 || !variant::IsElementType(type)) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    LONG lower = 0;
-    LONG upper = -1;
-    HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-    if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
+    std::int32_t elements = 0;
+    if (const std::int32_t counted = CountElements(array, &elements); counted < 0) return counted;
     void *data = nullptr;
-    if (SUCCEEDED(hr)) hr = SafeArrayAccessData(array, &data);
-    if (FAILED(hr)) return MapError(ZVX_FAILURE_INTERNAL, hr);
-    const auto elements =
-        static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{upper} - lower + 1, 0));
+    if (const HRESULT hr = SafeArrayAccessData(array, &data); FAILED(hr)) {
+        return MapError(ZVX_FAILURE_INTERNAL, hr);
+    }
 
     std::int32_t result = type;
     std::int32_t bytes = 0;
@@ -102,6 +94,7 @@ std::int32_t Tresk::GetArray(const VARIANT *Variant, unsigned char *Buffer, std:
         const VARIANT *items = static_cast<const VARIANT *>(data);
         result = 0;
         for (std::int32_t i = 0; i < elements && values < *Count && bytes < *Size; ++i) {
+            if (variant::HoldsNoValues(&items[i])) continue;
             std::int32_t room = *Size - bytes;
             std::int32_t wanted = *Count - values;
             const std::int32_t itemType = GetVar(&items[i], Buffer + bytes, &room, &wanted, Swap);
@@ -147,12 +140,12 @@ std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::i
     if (Variant == nullptr || Count == 0) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    std::int32_t count = Count;
+    std::int32_t count = 0;
     std::int32_t size = 0;
-    const std::int32_t type = CheckVar(Variant, &size, &count, DataType, 0, 0, nullptr);
-    if (type < 0) return type;
-    if (type == 0 || count < Count || size == 0) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (const std::int32_t type =
+            DescribeVariant(Variant, Count, DataType, 0, nullptr, &size, &count);
+        type < 0) {
+        return type;
     }
     auto *buffer = new (std::nothrow) unsigned char[static_cast<std::size_t>(size)];
     if (buffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);

@@ -6,8 +6,12 @@ target_sources(tresk_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CopyBlock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Counters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Errors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileTimes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Find.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Lifetime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Position.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RawIo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Restructure.cpp

@@ -1,7 +1,6 @@
 // Initialising the object, binding files to it and letting them go, and the name of the file.
-#include <cerrno>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +15,7 @@ constexpr std::int32_t kUnknownCodePage = 4711;
 // Makes the folder the current one for the lifetime of the object.
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const std::string &folder) : m_previous(getcwd(nullptr, 0)) {
+    explicit CurrentFolder(const std::string &folder) : m_previous(Now()) {
         EXPECT_EQ(chdir(folder.c_str()), 0);
     }
     ~CurrentFolder() { EXPECT_EQ(chdir(m_previous.c_str()), 0); }

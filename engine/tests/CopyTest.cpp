@@ -2,9 +2,6 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "EngineTest.h"
 
 namespace {

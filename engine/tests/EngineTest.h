@@ -15,10 +15,7 @@
 // Tresk with its protected state visible to tests.
 class TreskProbe : public Tresk {
 public:
-    using Tresk::ChangeByteOrder;
     using Tresk::MapError;
-    using Tresk::ReadBlock;
-    using Tresk::WriteBlock;
 
     unsigned char *Buffer() const { return m_buffer; }
     bool IsDirty() const { return m_dirty != 0; }

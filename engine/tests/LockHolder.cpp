@@ -3,6 +3,7 @@
 // line when it holds it, and holds it until MILLISECONDS have passed or its standard input
 // closes, whichever comes first; without MILLISECONDS only the closing of standard input ends it.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 

@@ -205,6 +205,20 @@ TEST_F(EngineSystemFailure, FilesOfTwoGigabytesAreOutOfRange) {
     }
 }
 
+TEST_F(EngineSystemFailure, AHandlePositionedPastTwoGigabytesCannotBeAttached) {
+    const std::string path = PathOf("sparse.bin");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) + 100), 0);
+    ASSERT_EQ(lseek(fd, (off_t{1} << 31) + 10, SEEK_SET), (off_t{1} << 31) + 10);
+    Tresk file;
+    ASSERT_EQ(file.Initialize(ZVX_MODE_RDWR, 512), 0);
+    EXPECT_TRUE(FailedWith(file, file.Attach(HandleFromDescriptor(fd), "sparse.bin"),
+                           ZVX_FAILURE_GETPOS, ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(file.GetFile(), HandleFromDescriptor(fd)) << "the handle stays bound";
+    file.Detach();
+    close(fd);
+}
+
 TEST_F(EngineSystemFailure, ResizeFailure) {
     const struct {
         const char *name;

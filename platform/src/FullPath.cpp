@@ -49,7 +49,7 @@ FullPathText MakeFullPath(std::string_view name) {
     char *end = std::copy(base.begin(), base.end(), result.text.get());
     *end++ = '/';
     std::copy(name.begin(), name.end(), end);
-    result.length = NormalizeAbsolutePath(result.text.get(), size);
+    result.length = NormalizePath(result.text.get(), size);
     result.text[result.length] = '\0';
     return result;
 }

@@ -5,9 +5,12 @@
 
 namespace winapi {
 
-// Resolves ".", ".." and repeated separators of an absolute path in place and returns its new
-// length; `path` has room for `length + 1` characters. ".." at the root stays at the root; a
-// trailing separator stays.
-std::size_t NormalizeAbsolutePath(char *path, std::size_t length);
+// Resolves ".", ".." and repeated separators of a path in place and returns its new length;
+// `path` has room for `length + 1` units. An absolute path stays absolute and ".." at its root
+// stays at the root. A relative path stays relative: a ".." with nothing before it to remove is
+// kept, and a path that resolves to nothing becomes ".". A trailing separator stays. Defined for
+// char and char16_t units.
+template <typename Char>
+std::size_t NormalizePath(Char *path, std::size_t length);
 
 }  // namespace winapi

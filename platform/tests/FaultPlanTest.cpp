@@ -47,6 +47,8 @@ TEST_F(PlatformFaultPlan, PlannedCallFailsWithoutTakingEffect) {
     char buffer[4] = {};
     DWORD count = 0;
     const std::string created = folder.Path("created.bin");
+    const std::string victim = folder.Path("victim.bin");
+    FILETIME time{};
     struct Case {
         Service service;
         std::function<bool()> call;          // True when the call reports failure.
@@ -73,10 +75,19 @@ TEST_F(PlatformFaultPlan, PlannedCallFailsWithoutTakingEffect) {
         {Service::SetEndOfFile, [&] { return !SetEndOfFile(file); },
          [&] { return ReadContents(path) == "0123456789"; }},
         {Service::FlushFileBuffers, [&] { return !FlushFileBuffers(file); }, {}},
+        {Service::GetFileAttributes,
+         [&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+         {}},
+        {Service::CopyFile, [&] { return !CopyFileA(path.c_str(), created.c_str(), TRUE); },
+         [&] { return !std::filesystem::exists(created); }},
+        {Service::DeleteFile, [&] { return !DeleteFileA(victim.c_str()); },
+         [&] { return std::filesystem::exists(victim); }},
+        {Service::GetFileTime, [&] { return !GetFileTime(file, &time, &time, &time); }, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.service));
         WriteContents(path, "0123456789");
+        WriteContents(victim, "v");
         SetFilePointer(file, 0, nullptr, FILE_BEGIN);
         faultplan::Scope plan;
         faultplan::FailCall(c.service, 1, ERROR_DISK_FULL);
@@ -173,6 +184,12 @@ TEST_F(PlatformFaultPlan, CountsStartAtArmAndCoverEveryService) {
     FlushFileBuffers(file);
     const HANDLE second = OpenData();
     CloseHandle(second);
+    const std::string copy = folder.Path("copy.bin");
+    GetFileAttributesA(path.c_str());
+    CopyFileA(path.c_str(), copy.c_str(), TRUE);
+    DeleteFileA(copy.c_str());
+    FILETIME time{};
+    GetFileTime(file, nullptr, nullptr, &time);
     for (int i = 0; i < static_cast<int>(Service::Count); ++i) {
         EXPECT_EQ(faultplan::Calls(static_cast<Service>(i)), 1u) << "service " << i;
     }

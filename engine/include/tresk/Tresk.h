@@ -37,6 +37,13 @@ constexpr std::int32_t ZVX_MODE_CLOSE = 0x100;
 constexpr std::int32_t ZVX_MODE_RDWR_CLOSE = 0x103;
 constexpr std::int32_t ZVX_MODE_BIGEND = 0x10000;
 
+// Special folders.
+constexpr std::int32_t ZVX_FOLDER_WINDOWS = 0;
+constexpr std::int32_t ZVX_FOLDER_SYSTEM = 1;
+constexpr std::int32_t ZVX_FOLDER_TEMP = 2;
+constexpr std::int32_t ZVX_FOLDER_CURRENT = 3;
+constexpr std::int32_t ZVX_FOLDER_EXEC = 4;
+
 // Search options; the text bits have no effect on the other searches.
 constexpr std::int32_t ZVX_FIND_REVERSE = 0x1;
 constexpr std::int32_t ZVX_FIND_TEXT_REVERSE = 0x1;
@@ -229,6 +236,38 @@ public:
     std::int32_t Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t BlockSize,
                       std::int32_t CopyPosition, int Inbound);
 
+    // File-system services. Only GetTimeStamp needs a bound file; the others work on names.
+    std::int32_t GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *ModificationDate,
+                              SYSTEMTIME *LastAccessDate);
+    std::int32_t CheckFile(const char *FileName, std::int32_t *Attributes);
+    std::int32_t CheckFile(const char16_t *FileName, std::int32_t *Attributes);
+    std::int32_t CopyFile_(const char *SourceFileName, const char *DestFileName, int Overwrite);
+    std::int32_t CopyFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
+                           int Overwrite);
+    std::int32_t MoveFile_(const char *SourceFileName, const char *DestFileName, int Overwrite);
+    std::int32_t MoveFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
+                           int Overwrite);
+    std::int32_t DeleteFile_(const char *FileName);
+    std::int32_t DeleteFile_(const char16_t *FileName);
+    std::int32_t CopyFileA(const char *SourceFileName, const char *DestFileName, int Overwrite);
+    std::int32_t CopyFileA(const char16_t *SourceFileName, const char16_t *DestFileName,
+                           int Overwrite);
+    std::int32_t MoveFileA(const char *SourceFileName, const char *DestFileName, int Overwrite);
+    std::int32_t MoveFileA(const char16_t *SourceFileName, const char16_t *DestFileName,
+                           int Overwrite);
+    std::int32_t DeleteFileA(const char *FileName);
+    std::int32_t DeleteFileA(const char16_t *FileName);
+    std::int32_t GetFolder(std::int32_t Folder, char *FolderName, std::int32_t Size);
+    std::int32_t GetFolder(std::int32_t Folder, char16_t *FolderName, std::int32_t Size);
+    std::int32_t MakePath(const char *FolderName, const char *FileName, char *Path,
+                          std::int32_t Size, int Expand);
+    std::int32_t MakePath(const char16_t *FolderName, const char16_t *FileName, char16_t *Path,
+                          std::int32_t Size, int Expand);
+    std::int32_t SplitPath(const char *Path, char *FolderName, std::int32_t FolderSize,
+                           char *FileName, std::int32_t FileSize, int Expand);
+    std::int32_t SplitPath(const char16_t *Path, char16_t *FolderName, std::int32_t FolderSize,
+                           char16_t *FileName, std::int32_t FileSize, int Expand);
+
 protected:
     std::int32_t Search(const void *Pattern, std::int32_t ElementSize, std::int32_t Count,
                         std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
@@ -333,6 +372,12 @@ private:
     template <typename Stored, typename Caller>
     TRESK_LOCAL std::int32_t WriteConverted(const Caller *Text, std::int32_t NumberOfCharacters,
                                             std::int32_t FilePosition, std::int32_t Format);
+    TRESK_LOCAL std::int32_t DescribeVariant(const VARIANT *Variant, std::int32_t Count,
+                                             std::int32_t DataType, int Reading,
+                                             IData<TKVarMap *> *Runs, std::int32_t *Size,
+                                             std::int32_t *Values);
+    TRESK_LOCAL std::int32_t AddRun(IData<TKVarMap *> *Runs, std::int32_t Type, std::int32_t Count);
+    TRESK_LOCAL std::int32_t CountElements(SAFEARRAY *Array, std::int32_t *Elements);
     TRESK_LOCAL std::int32_t CheckArray(const VARIANT *Variant, std::int32_t *Size,
                                         std::int32_t *Count, std::int32_t DataType, int Reading,
                                         int Resizable, IData<TKVarMap *> *Runs);

@@ -18,6 +18,10 @@ enum class Service : int {
     SetEndOfFile,
     FlushFileBuffers,
     CloseHandle,
+    GetFileAttributes,
+    CopyFile,
+    DeleteFile,
+    GetFileTime,
     Count
 };
 

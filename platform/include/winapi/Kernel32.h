@@ -5,9 +5,10 @@
 
 #include <winapi/Errors.h>
 #include <winapi/Export.h>
+#include <winapi/SystemTime.h>
 #include <winapi/Types.h>
 
-// CreateFile access, sharing, disposition and attributes.
+// CreateFile access, sharing and disposition.
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD FILE_SHARE_READ = 0x1;
@@ -17,7 +18,17 @@ constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// File attributes. GetFileAttributes reports a folder as 0x10 and any other file as 0x20 (archive),
+// adding 0x1 when the owner's write bit is clear and 0x2 when the last component of the name
+// begins with a dot ("." and ".." excepted). It never reports 0x80 (normal): archive is always
+// set for a file, and normal means that no other bit is.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // SetFilePointer and GetFileSize.
 constexpr DWORD FILE_BEGIN = 0;
@@ -55,6 +66,17 @@ static_assert(sizeof(OSVERSIONINFOA) == 148);
 
 constexpr DWORD MAX_PATH = 260;
 
+// A point in time: the count of 100-nanosecond intervals since 1601-01-01 00:00 UTC, low half
+// first.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME *;
+
+// A module of the process; only the null module, the program itself, is known.
+using HMODULE = void *;
+
 extern "C" {
 
 WINAPI_EXPORT DWORD GetLastError();
@@ -68,8 +90,8 @@ WINAPI_EXPORT HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD sh
                                  DWORD flagsAndAttributes, HANDLE templateFile);
 WINAPI_EXPORT BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
                             LPVOID overlapped);
-WINAPI_EXPORT BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
-                             LPDWORD bytesWritten, LPVOID overlapped);
+WINAPI_EXPORT BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                             LPVOID overlapped);
 WINAPI_EXPORT DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
                                    DWORD moveMethod);
 WINAPI_EXPORT DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
@@ -97,5 +119,51 @@ WINAPI_EXPORT DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR 
                                      LPSTR *filePart);
 WINAPI_EXPORT DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer,
                                      LPWSTR *filePart);
+
+// Attributes from stat(2), following symbolic links; INVALID_FILE_ATTRIBUTES with error 2, or 3
+// when a folder of the name is missing, for a name that does not exist.
+WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR fileName);
+WINAPI_EXPORT DWORD GetFileAttributesW(LPCWSTR fileName);
+
+// Copies the contents, the permission bits and the modification time of a regular file. The copy
+// is written to a temporary file in the destination's folder and renamed to the destination once
+// complete: a failure leaves no partial destination and an existing one unchanged. With
+// failIfExists an existing destination fails with 80; a folder as source, or a destination that
+// is a folder or read-only, fails with 5. A symbolic link at the destination is replaced, not
+// followed.
+WINAPI_EXPORT BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+WINAPI_EXPORT BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+// Removes the name (unlink(2)); a folder fails with 5.
+WINAPI_EXPORT BOOL DeleteFileA(LPCSTR fileName);
+WINAPI_EXPORT BOOL DeleteFileW(LPCWSTR fileName);
+
+// Creation is the birth time where the file system keeps one, else the modification time. Any
+// output may be null. A time before 1601 or beyond the FILETIME range fails with 13.
+WINAPI_EXPORT BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
+                               LPFILETIME lastWriteTime);
+// Adds the local time zone's offset from UTC at that instant (localtime_r), daylight saving
+// included.
+WINAPI_EXPORT BOOL FileTimeToLocalFileTime(const FILETIME *fileTime, LPFILETIME localFileTime);
+// Calendar fields with milliseconds and the day of the week; times from 2^63 on fail with 87.
+WINAPI_EXPORT BOOL FileTimeToSystemTime(const FILETIME *fileTime, LPSYSTEMTIME systemTime);
+
+// Folder queries. Each returns the length without terminator when the name fits the buffer with
+// its terminator, else the size needed with the terminator, and 0 on failure. The Windows folder
+// is /usr, the system folder /usr/lib; the temporary folder is $TMPDIR when that is an absolute
+// name of a folder, else /tmp, and always ends with "/"; the current folder is getcwd(3).
+WINAPI_EXPORT UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+WINAPI_EXPORT UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+WINAPI_EXPORT UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+WINAPI_EXPORT UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+WINAPI_EXPORT DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+WINAPI_EXPORT DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+WINAPI_EXPORT DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+WINAPI_EXPORT DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+
+// The program file (/proc/self/exe) for the null module; another module fails with 6. A name
+// that does not fit is cut to size - 1 characters and terminated, and the result is size with
+// error 122.
+WINAPI_EXPORT DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+WINAPI_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 }  // extern "C"

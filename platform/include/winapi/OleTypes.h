@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <winapi/HResult.h>
+#include <winapi/SystemTime.h>
 #include <winapi/Types.h>
 
 using CHAR = char;
@@ -158,23 +159,10 @@ struct VARIANT {
 
 using VARIANTARG = VARIANT;
 
-struct SYSTEMTIME {
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek;
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-};
-using LPSYSTEMTIME = SYSTEMTIME *;
-
 static_assert(sizeof(CY) == 8);
 static_assert(sizeof(DECIMAL) == 16);
 static_assert(sizeof(SAFEARRAY) == 32);
 static_assert(sizeof(VARIANT) == 24);
-static_assert(sizeof(SYSTEMTIME) == 16);
 
 // Type codes: the low 12 bits name the type, the high bits say how the value is held.
 constexpr VARTYPE VT_EMPTY = 0;
