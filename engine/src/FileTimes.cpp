@@ -16,14 +16,14 @@ std::int32_t Tresk::GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *Modificat
         const FILETIME *time;
     } conversions[] = {
         {CreationDate, &creation}, {ModificationDate, &lastWrite}, {LastAccessDate, &lastAccess}};
-    // A failed conversion is recorded; the result is that of the last conversion made.
+    // Every time asked for is converted; the first conversion that fails is the one reported.
     std::int32_t result = 0;
     for (const auto &conversion : conversions) {
         if (conversion.output == nullptr) continue;
         FILETIME local;
         const bool converted = FileTimeToLocalFileTime(conversion.time, &local) &&
                                FileTimeToSystemTime(&local, conversion.output);
-        result = converted ? 0 : MapError(ZVX_FAILURE_INTERNAL, GetLastError());
+        if (!converted && result == 0) result = MapError(ZVX_FAILURE_INTERNAL, GetLastError());
     }
     return result;
 }

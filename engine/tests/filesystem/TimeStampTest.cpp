@@ -139,7 +139,7 @@ TEST_F(EngineFileSystemTimeStamp, FailureToReadTheTimes) {
 
 // tmpfs keeps a modification time from which the calendar conversion fails (2^63 ticks and
 // more); the test needs one at /dev/shm.
-TEST_F(EngineFileSystemTimeStamp, AFailedConversionIsRecordedAndTheLastDecides) {
+TEST_F(EngineFileSystemTimeStamp, AFailedConversionFailsTheCallAndTheOthersAreStillMade) {
     constexpr timespec kBeyondCalendar = {910692730086, 0};
     char path[] = "/dev/shm/tresk-test-XXXXXX";
     const int fd = mkstemp(path);
@@ -158,10 +158,9 @@ TEST_F(EngineFileSystemTimeStamp, AFailedConversionIsRecordedAndTheLastDecides) 
     SYSTEMTIME modification = Untouched(), access = Untouched();
     EXPECT_TRUE(FailedWith(file, file.GetTimeStamp(nullptr, &modification, nullptr),
                            ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(file.GetTimeStamp(nullptr, &modification, &access), 0)
-        << "the access time, converted last, decides the result";
-    EXPECT_EQ(file.GetFailure(), ZVX_FAILURE_INTERNAL) << "the failed conversion stays recorded";
-    EXPECT_EQ(file.GetError(), static_cast<std::int32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(FailedWith(file, file.GetTimeStamp(nullptr, &modification, &access),
+                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER))
+        << "a later conversion that succeeds does not hide the failure";
     EXPECT_TRUE(Holds(access, {2001, 9, 0, 9, 5, 46, 40, 500}));
     file.Close();
     unlink(path);
