@@ -1,6 +1,6 @@
-// Changing a VARIANT's type. Supported: a copy when the type stays; any value but an array to VT_EMPTY;
-// VT_EMPTY to VT_NULL, to an empty BSTR and to the zero of every numeric type; every numeric
-// type (VT_BOOL, VT_DATE, VT_CY and VT_DECIMAL included) to every other with the published
+// Changing a VARIANT's type. Supported: a copy when the type stays; any value but an array to
+// VT_EMPTY; VT_EMPTY to VT_NULL, to an empty BSTR and to the zero of every numeric type; every
+// numeric type (VT_BOOL, VT_DATE, VT_CY and VT_DECIMAL included) to every other with the published
 // range checks and rounding. Everything else, strings included, is DISP_E_TYPEMISMATCH.
 // The flags and the locale change nothing for these conversions.
 #include "Number.h"

@@ -19,8 +19,8 @@ int main(int argc, char **argv) {
                          file.PutText("outside", -1, -1, ZVX_TEXT_NULLTERM) == 8;
     const bool read = written && file.GetLong(back, 3, 0) == 3 &&
                       file.GetText(text, 15, -1, ZVX_TEXT_NULLTERM) == 8 && file.Close() == 0;
-    const bool same = read && std::memcmp(numbers, back, sizeof(back)) == 0 &&
-                      std::strcmp(text, "outside") == 0;
+    const bool same =
+        read && std::memcmp(numbers, back, sizeof(back)) == 0 && std::strcmp(text, "outside") == 0;
     std::printf("%s\n", same ? "consumer: values came back" : "consumer: values differ");
     return same ? 0 : 1;
 }
