@@ -1,0 +1,14 @@
+// The benchmark families, registered by main.
+#pragma once
+
+namespace bench {
+
+void RegisterElementCases();
+void RegisterWriteCases();
+void RegisterBulkCases();
+void RegisterTextCases();
+void RegisterSearchCases();
+void RegisterRestructureCases();
+void RegisterVariantCases();
+
+}  // namespace bench
