@@ -5,6 +5,8 @@
 
 #include <tresk/Tresk.h>
 
+#include "NarrowName.h"
+
 namespace {
 
 HANDLE CreateFileT(const char *name, DWORD access, DWORD disposition) {
@@ -80,20 +82,12 @@ std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std
     if (UsesUnicodeCalls()) return OpenNamed(FileName, Create, Truncate, Timeout);
 
     // Without Unicode calls the name goes through the code page, one byte per character at most.
-    const int length = static_cast<int>(std::u16string_view(FileName).size());
-    char *narrow = new (std::nothrow) char[length + 1];
-    if (narrow == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
-    const int converted =
-        WideCharToMultiByte(m_codePage, 0, FileName, length, narrow, length, nullptr, nullptr);
-    std::int32_t result;
-    if (converted == 0) {
-        result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
-    } else {
-        narrow[converted] = '\0';
-        result = Open(narrow, Create, Truncate, Timeout);
-    }
-    delete[] narrow;
-    return result;
+    const auto fail = [this](std::int32_t failure, std::int32_t error) {
+        return MapError(failure, error);
+    };
+    return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {
+        return Open(name, Create, Truncate, Timeout);
+    });
 }
 
 std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
