@@ -54,11 +54,14 @@ std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
         return loaded;
     }
 
-    const auto count = static_cast<std::int32_t>(copied / ElementSize);
+    // A whole request needs no division: the common case of small reads stays cheap.
+    const bool whole = copied == byteCount;
+    const auto count = whole ? NumberOfElements : static_cast<std::int32_t>(copied / ElementSize);
     if ((m_mode & ZVX_MODE_BIGEND) && ElementSize > 1) {
         ChangeByteOrder(*Buffer, nullptr, ElementSize, count);
     }
-    if (const auto partial = static_cast<std::int32_t>(copied % ElementSize); partial > 0) {
+    if (const auto partial = whole ? 0 : static_cast<std::int32_t>(copied % ElementSize);
+        partial > 0) {
         if (const std::int32_t rolledBack = UnGet(partial); rolledBack < 0) {
             release();
             return rolledBack;
