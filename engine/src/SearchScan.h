@@ -1,11 +1,13 @@
 // The plain scans of a search window: every byte is a candidate start, a failed partial match
 // restarts one byte after (forward) or before (reverse) where it began, and a partial match
-// carries its state into the next block. `read(offset, length, &got)` loads a block into `block`
-// and returns 0 or a failure.
+// carries its state into the next block. Between candidates the scans jump to the next byte that
+// can begin (forward) or end (reverse) a match, which finds the same results. `read(offset, length,
+// &got)` loads a block into `block` and returns 0 or a failure.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "SearchPattern.h"
 
@@ -20,6 +22,8 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
     std::int32_t k = 0;
     bool started = false;
     std::int64_t matchStart = 0;
+    const bool exactFirst = pattern.mask == nullptr || pattern.mask[0] == 0;
+    const unsigned char first = pattern.bytes[0];
     for (;;) {
         if (blockStart > lastByte) return kNotFound;
         const auto asked =
@@ -55,6 +59,11 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
                     next = restart;
                     break;
                 }
+            } else if (exactFirst) {  // skip straight to the next byte that can begin a match
+                const void *found = std::memchr(block + j + 1, first, n - j - 1);
+                j = found != nullptr ? static_cast<std::int32_t>(
+                                           static_cast<const unsigned char *>(found) - block)
+                                     : n;
             } else {
                 ++j;
             }
@@ -72,6 +81,8 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
     std::int32_t k = length - 1;
     bool started = false;
     std::int64_t matchEnd = 0;
+    const bool exactLast = pattern.mask == nullptr || pattern.mask[length - 1] == 0;
+    const unsigned char last = pattern.bytes[length - 1];
     for (;;) {
         std::int64_t asked = blockSize;
         if (blockStart < lowest) {
@@ -111,6 +122,11 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
                     next = matchEnd - blockSize;
                     break;
                 }
+            } else if (exactLast) {  // skip straight to the next byte that can end a match
+                const void *found = memrchr(block, last, static_cast<std::size_t>(j));
+                j = found != nullptr ? static_cast<std::int32_t>(
+                                           static_cast<const unsigned char *>(found) - block)
+                                     : -1;
             } else {
                 --j;
                 k = length - 1;
