@@ -56,7 +56,7 @@ TEST_F(EngineSystemFailure, CloseFailureStillLetsTheFileGoAfterWritingTheWindow)
     EXPECT_TRUE(FailedWith(m_file, m_file.Close(), ZVX_FAILURE_CLOSE, ERROR_IO_DEVICE));
     EXPECT_EQ(m_file.GetFile(), INVALID_HANDLE_VALUE);
     EXPECT_EQ(ReadWholeFile(m_path), WithValueAt(8));
-    close(fd);  // the failed close may have left it open
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "a failed close still releases the descriptor";
 }
 
 TEST_F(EngineSystemFailure, SystemFlushFailureInDetachAndClose) {
