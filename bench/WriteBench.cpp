@@ -1,5 +1,8 @@
 // 4-byte writes, one element per call, into a new file and over an existing one. Anchors:
-// fwrite, std::ofstream::write and a minimal writer with its own 16 KiB buffer.
+// fwrite, std::ofstream::write and a minimal writer with its own 16 KiB buffer. Each writer hands
+// its last buffer to the system inside the timed pass (Drain); closing the file is not timed,
+// because the engine's close also asks the system to write the file to disk, which the anchors'
+// closes do not.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@ public:
     }
     bool Opened() const { return m_opened; }
     bool Put(std::int32_t value) { return m_file.PutLong(&value, 1, -1) == 1; }
+    bool Drain() { return m_file.Flush() >= 0; }
     bool Finish() {
         m_opened = false;
         return m_file.Close() >= 0;
@@ -47,6 +51,7 @@ public:
         : m_file(std::fopen(path.c_str(), fresh ? "wb" : "r+b")) {}
     bool Opened() const { return m_file != nullptr; }
     bool Put(std::int32_t value) { return std::fwrite(&value, 4, 1, m_file) == 1; }
+    bool Drain() { return std::fflush(m_file) == 0; }
     bool Finish() { return std::fclose(m_file) == 0; }
 
 private:
@@ -62,6 +67,7 @@ public:
     bool Put(std::int32_t value) {
         return static_cast<bool>(m_file.write(reinterpret_cast<const char *>(&value), 4));
     }
+    bool Drain() { return static_cast<bool>(m_file.flush()); }
     bool Finish() {
         m_file.close();
         return !m_file.fail();
@@ -84,21 +90,21 @@ public:
         return true;
     }
     bool Finish() { return Drain() && ::close(m_fd) == 0; }
-
-private:
     bool Drain() {
         const bool written = ::write(m_fd, m_buffer, m_used) == static_cast<ssize_t>(m_used);
         m_used = 0;
         return written;
     }
 
+private:
     int m_fd;
     unsigned char m_buffer[kHandBuffer];
     std::size_t m_used = 0;
 };
 
+// Writes the element file through the writer; with a state, the close is left out of the time.
 template <typename Writer>
-bool WritePass(const std::string &path, bool fresh) {
+bool WritePass(const std::string &path, bool fresh, benchmark::State *state = nullptr) {
     Writer writer(path, fresh);
     if (!writer.Opened()) return false;
     const std::vector<unsigned char> &bytes = ElementBytes();
@@ -107,7 +113,11 @@ bool WritePass(const std::string &path, bool fresh) {
         std::memcpy(&value, bytes.data() + offset, 4);
         if (!writer.Put(value)) return false;
     }
-    return writer.Finish();
+    if (!writer.Drain()) return false;
+    if (state != nullptr) state->PauseTiming();
+    const bool closed = writer.Finish();
+    if (state != nullptr) state->ResumeTiming();
+    return closed;
 }
 
 // An existing file of the element file's size, all zero bytes until the first pass.
@@ -138,7 +148,7 @@ void WriteElements(benchmark::State &state, bool fresh) {
             std::remove(path.c_str());
             state.ResumeTiming();
         }
-        if (!WritePass<Writer>(path, fresh)) state.SkipWithError("write failed");
+        if (!WritePass<Writer>(path, fresh, &state)) state.SkipWithError("write failed");
     }
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * ElementBytes().size());

@@ -1,4 +1,4 @@
-// The two element engines, GetBinaryAlloc and PutBinary, and the typed wrappers around them.
+// The two element engines, GetBinaryAlloc and PutBinary, and the wrappers that are not inline.
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -43,6 +43,15 @@ std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
                 std::min<std::int64_t>(UnreadBytes(), byteCount - copied));
             TakeBytes(destination + copied, part);
             copied += part;
+            continue;
+        }
+        const std::int32_t direct = ReadBeyondWindow(destination + copied, byteCount - copied);
+        if (direct < 0) {
+            loaded = direct;
+            break;
+        }
+        if (direct > 0) {
+            copied += direct;
             continue;
         }
         const std::int64_t needed = std::min<std::int64_t>(byteCount - copied, INT32_MAX);
@@ -144,31 +153,6 @@ std::int32_t Tresk::GetAllocAs(Element **Buffer, std::int32_t NumberOfElements,
     return result;
 }
 
-std::int32_t Tresk::GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
-                            std::int32_t FilePosition) {
-    return GetInto(Buffer, NumberOfElements, 1, FilePosition);
-}
-
-std::int32_t Tresk::GetShort(std::int16_t *Buffer, std::int32_t NumberOfElements,
-                             std::int32_t FilePosition) {
-    return GetInto(Buffer, NumberOfElements, 2, FilePosition);
-}
-
-std::int32_t Tresk::GetLong(std::int32_t *Buffer, std::int32_t NumberOfElements,
-                            std::int32_t FilePosition) {
-    return GetInto(Buffer, NumberOfElements, 4, FilePosition);
-}
-
-std::int32_t Tresk::GetFloat(float *Buffer, std::int32_t NumberOfElements,
-                             std::int32_t FilePosition) {
-    return GetInto(Buffer, NumberOfElements, 4, FilePosition);
-}
-
-std::int32_t Tresk::GetDouble(double *Buffer, std::int32_t NumberOfElements,
-                              std::int32_t FilePosition) {
-    return GetInto(Buffer, NumberOfElements, 8, FilePosition);
-}
-
 std::int32_t Tresk::GetBinary(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,
                               std::int32_t FilePosition) {
     return GetInto(Buffer, NumberOfElements, ElementSize, FilePosition);
@@ -197,29 +181,4 @@ std::int32_t Tresk::GetFloatAlloc(float **Buffer, std::int32_t NumberOfElements,
 std::int32_t Tresk::GetDoubleAlloc(double **Buffer, std::int32_t NumberOfElements,
                                    std::int32_t FilePosition) {
     return GetAllocAs(Buffer, NumberOfElements, FilePosition);
-}
-
-std::int32_t Tresk::PutByte(const unsigned char *Buffer, std::int32_t NumberOfElements,
-                            std::int32_t FilePosition) {
-    return PutBinary(Buffer, NumberOfElements, 1, FilePosition);
-}
-
-std::int32_t Tresk::PutShort(const std::int16_t *Buffer, std::int32_t NumberOfElements,
-                             std::int32_t FilePosition) {
-    return PutBinary(Buffer, NumberOfElements, 2, FilePosition);
-}
-
-std::int32_t Tresk::PutLong(const std::int32_t *Buffer, std::int32_t NumberOfElements,
-                            std::int32_t FilePosition) {
-    return PutBinary(Buffer, NumberOfElements, 4, FilePosition);
-}
-
-std::int32_t Tresk::PutFloat(const float *Buffer, std::int32_t NumberOfElements,
-                             std::int32_t FilePosition) {
-    return PutBinary(Buffer, NumberOfElements, 4, FilePosition);
-}
-
-std::int32_t Tresk::PutDouble(const double *Buffer, std::int32_t NumberOfElements,
-                              std::int32_t FilePosition) {
-    return PutBinary(Buffer, NumberOfElements, 8, FilePosition);
 }

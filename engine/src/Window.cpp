@@ -70,6 +70,32 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     return loaded;
 }
 
+// A read that empties the window and wants more than the next block takes every block but its
+// last straight into Destination with one system read, then leaves the window where the block
+// reads would have left it, so that the last block still loads into the window as before.
+// Returns the bytes read this way (0 when the request does not qualify), or a failure.
+std::int32_t Tresk::ReadBeyondWindow(unsigned char *Destination, std::int64_t Wanted) {
+    const std::int32_t block = m_activeBufferSize;
+    if (block <= 0 || m_dirty || m_bufferIndex < m_blockSize) return 0;
+    const std::int64_t direct = (Wanted - 1) / block * block;
+    if (direct == 0 || m_nextBlockPos + direct + block > INT32_MAX) return 0;
+    m_bufferPos = m_nextBlockPos;
+    m_blockSize = 0;
+    m_bufferIndex = 0;
+    if (!SeekHandle(m_nextBlockPos)) return MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    DWORD got = 0;
+    if (!ReadFile(m_file, Destination, static_cast<DWORD>(direct), &got, nullptr)) {
+        return MapError(ZVX_FAILURE_READ, GetLastError());
+    }
+    const auto read = static_cast<std::int32_t>(got);
+    m_nextBlockPos += read;
+    m_bufferPos = m_nextBlockPos;
+    m_readTransfer += read;
+    m_transfer += read;
+    if (read > 0) m_getDone = 1;
+    return read;
+}
+
 std::int32_t Tresk::WriteBlock() {
     if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);

@@ -1,4 +1,5 @@
 // The element engines: reads and writes of fixed-width elements in either byte order.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -218,20 +219,38 @@ TEST_F(EngineElements, ReadsSpanSeveralWindows) {
     faultplan::Scope plan;
     ASSERT_EQ(file.GetLong(values, 10, 2), 10);
     EXPECT_EQ(std::memcmp(values, original.data() + 2, 40), 0);
-    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 3u);
+    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 2u)
+        << "the whole windows but the last straight into the caller's memory, the last one into "
+           "the window";
     EXPECT_EQ(file.GetPosition(), 42);
+    EXPECT_EQ(file.GetBlockSize(), 16) << "the window holds the bytes from 34 on";
+    EXPECT_EQ(file.UnGet(8), 8);
+    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 2u) << "rolled back inside the window";
+    std::int32_t again[2] = {};
+    ASSERT_EQ(file.GetLong(again, 2, -1), 2);
+    EXPECT_EQ(std::memcmp(again, original.data() + 34, 8), 0);
 }
 
+// 40 bytes through windows of 16: the first system read takes bytes 0 to 31 straight into the
+// output, the second loads the window with bytes 32 to 47.
 TEST_F(EngineElements, AFailedLoadReleasesTheAllocatedOutput) {
-    Tresk file;
-    InitializeAndOpen(file, MakeFile("data.bin", PatternBytes(64)), ZVX_MODE_RDWR_CLOSE, 16);
-    unsigned char *bytes = nullptr;
-    faultplan::Scope plan;
-    faultplan::FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE);
-    EXPECT_TRUE(
-        FailedWith(file, file.GetByteAlloc(&bytes, 40, 0), ZVX_FAILURE_READ, ERROR_IO_DEVICE));
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(file.GetPosition(), 16) << "the bytes taken stay consumed";
+    const struct {
+        unsigned failedRead;
+        std::int32_t position;
+    } cases[] = {{1, 0}, {2, 32}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "read " << c.failedRead << " fails");
+        Tresk file;
+        InitializeAndOpen(file, MakeFile("data.bin", PatternBytes(64)), ZVX_MODE_RDWR_CLOSE, 16);
+        unsigned char *bytes = nullptr;
+        faultplan::Scope plan;
+        faultplan::FailCall(Service::ReadFile, c.failedRead, ERROR_IO_DEVICE);
+        EXPECT_TRUE(
+            FailedWith(file, file.GetByteAlloc(&bytes, 40, 0), ZVX_FAILURE_READ, ERROR_IO_DEVICE));
+        EXPECT_EQ(bytes, nullptr);
+        EXPECT_EQ(file.GetPosition(), c.position) << "the bytes taken stay consumed";
+        EXPECT_EQ(file.GetBlockSize(), 0);
+    }
 }
 
 TEST_F(EngineElements, AFailedWriteBackDuringAPutKeepsTheElementsInTheWindow) {
@@ -252,3 +271,58 @@ TEST_F(EngineElements, AFailedWriteBackDuringAPutKeepsTheElementsInTheWindow) {
 }
 
 }  // namespace
+
+// Reads longer than a window take their whole windows but the last straight into the caller's
+// memory; the window then holds the request's last block, exactly as if every block had passed
+// through it: blocks start where the read started and follow each other.
+TEST_F(EngineElements, LongReadsLeaveTheWindowOnTheirLastBlock) {
+    constexpr std::int32_t kFile = 200;
+    const Bytes original = PatternBytes(kFile);
+    const struct {
+        std::int32_t active;
+        std::int32_t start;
+        std::int32_t count;
+    } reads[] = {{16, 0, 16},   {16, 0, 17}, {16, 0, 48}, {16, 3, 100},
+                 {16, 150, 50}, {5, 7, 61},  {5, 0, 200}, {16, 120, 80}};
+    for (const auto &r : reads) {
+        SCOPED_TRACE(::testing::Message()
+                     << "active " << r.active << ", " << r.count << " bytes from " << r.start);
+        Tresk file;
+        InitializeAndOpen(file, MakeFile("data.bin", original), ZVX_MODE_RDWR_CLOSE, 16);
+        ASSERT_EQ(file.SetActiveBufferSize(r.active), 0);
+        Bytes bytes(static_cast<std::size_t>(r.count));
+        ASSERT_EQ(file.GetByte(bytes.data(), r.count, r.start), r.count);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), original.begin() + r.start));
+        EXPECT_EQ(file.GetTransfer(), r.count);
+        EXPECT_EQ(file.GetReadTransfer(), r.count);
+        const std::int32_t lastBlock = r.start + (r.count - 1) / r.active * r.active;
+        EXPECT_EQ(file.GetBlockSize(), std::min(r.active, kFile - lastBlock));
+        const std::int32_t back = r.start + r.count - lastBlock;
+        faultplan::Scope plan;
+        EXPECT_EQ(file.UnGet(back), back);
+        EXPECT_EQ(faultplan::Calls(Service::ReadFile), 0u) << "the last block is in the window";
+        EXPECT_EQ(file.GetPosition(), lastBlock);
+    }
+}
+
+// A read that runs into the end of the file stops there, whole elements only, with an empty
+// window at the end, whichever way the blocks came.
+TEST_F(EngineElements, LongReadsIntoTheEndOfTheFile) {
+    const Bytes original = PatternBytes(103);
+    for (const std::int32_t active : {16, 5, 0}) {
+        SCOPED_TRACE(::testing::Message() << "active " << active);
+        Tresk file;
+        InitializeAndOpen(file, MakeFile("data.bin", original), ZVX_MODE_RDWR_CLOSE, 16);
+        ASSERT_EQ(file.SetActiveBufferSize(active), 0);
+        std::int32_t values[40] = {};
+        ASSERT_EQ(file.GetLong(values, 40, 2), 25);
+        EXPECT_EQ(std::memcmp(values, original.data() + 2, 100), 0);
+        EXPECT_EQ(file.GetPosition(), 102) << "the partial element is given back";
+        EXPECT_EQ(file.GetTransfer(), 100);
+        unsigned char last = 0;
+        EXPECT_EQ(file.GetByte(&last, 1, -1), 1);
+        EXPECT_EQ(last, original[102]);
+        EXPECT_EQ(file.GetByte(&last, 1, -1), 0);
+        EXPECT_TRUE(Clean(file));
+    }
+}

@@ -331,6 +331,7 @@ private:
     TRESK_LOCAL void TakeBytes(void *Destination, std::int32_t Count);
     TRESK_LOCAL void PutBytes(const void *Source, std::int32_t Count);
     TRESK_LOCAL std::int32_t RetireWindow();
+    TRESK_LOCAL std::int32_t ReadBeyondWindow(unsigned char *Destination, std::int64_t Wanted);
     TRESK_LOCAL void ResetWindow();
     TRESK_LOCAL std::int32_t SettleBits();
     TRESK_LOCAL std::int32_t CompletePartialByte();
@@ -339,6 +340,22 @@ private:
     TRESK_LOCAL std::int32_t ReleaseFile(bool CloseIt);
     TRESK_LOCAL void CopyName(const char16_t *FileName);
     TRESK_LOCAL std::int32_t StartTransfer(std::int32_t FilePosition);
+    template <typename Element>
+    TRESK_LOCAL bool TakesInWindow(const Element *Buffer, std::int32_t NumberOfElements,
+                                   std::int32_t FilePosition) const;
+    template <typename Element>
+    TRESK_LOCAL bool PutsInWindow(const Element *Buffer, std::int32_t NumberOfElements,
+                                  std::int32_t FilePosition) const;
+    template <typename Element>
+    TRESK_LOCAL void TakeElements(Element *Buffer, std::int32_t NumberOfElements);
+    template <typename Element>
+    TRESK_LOCAL void PutElements(const Element *Buffer, std::int32_t NumberOfElements);
+    template <typename Element>
+    TRESK_LOCAL std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
+                                         std::int32_t FilePosition);
+    template <typename Element>
+    TRESK_LOCAL std::int32_t PutElementsAt(const Element *Buffer, std::int32_t NumberOfElements,
+                                           std::int32_t FilePosition);
     TRESK_LOCAL std::int32_t GetInto(void *Buffer, std::int32_t NumberOfElements,
                                      std::int32_t ElementSize, std::int32_t FilePosition);
     template <typename Element>
@@ -434,3 +451,5 @@ private:
     TRESK_LOCAL std::int32_t OpenNamed(const Char *FileName, int Create, int Truncate,
                                        std::int32_t Timeout);
 };
+
+#include <tresk/WindowFastPath.h>

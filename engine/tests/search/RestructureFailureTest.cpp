@@ -160,8 +160,9 @@ TEST_F(EngineRestructureFailure, CopyWithinOneFileStoppedInTheMiddle) {
     }
 }
 
-// The other object holds 2.5 MiB, copied in chunks of 1 MiB through windows of 16 KiB, so that a
-// failure in the middle of the second chunk comes after a whole chunk has gone through.
+// The other object holds 2.5 MiB, copied in chunks of 1 MiB through windows of 16 KiB; each chunk
+// takes two system reads (its whole windows but the last straight into the chunk, then the last
+// window), so that a failure of the third read comes after a whole chunk has gone through.
 class EngineRestructureBetweenFailure : public EngineRestructureFailure {
 protected:
     void SetUp() override {
@@ -191,7 +192,7 @@ protected:
 TEST_F(EngineRestructureBetweenFailure, AReadOfTheOtherObjectFails) {
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::ReadFile, 100, ERROR_IO_DEVICE);
+        faultplan::FailCall(Service::ReadFile, 3, ERROR_IO_DEVICE);
         EXPECT_TRUE(FailedWith(m_file, m_file.Copy(&m_other, 0, -1, 0, 1), ZVX_FAILURE_READ,
                                ERROR_IO_DEVICE))
             << "recorded here with the other object's number";

@@ -126,14 +126,14 @@ TEST_F(EngineTypedAllocation, TextWrites) {
         std::int32_t format;
         int allocations[2];  // little-endian, big-endian
     } writes[] = {
-        // units; the prefix is put first
-        {"text prefixed", 1, false, ZVX_TEXT_PREFIXED, {1, 2}},
+        // units; the prefix is put first, reversed straight into the window
+        {"text prefixed", 1, false, ZVX_TEXT_PREFIXED, {1, 1}},
         // units
         {"text zero terminated", 1, false, ZVX_TEXT_NULLTERM, {1, 1}},
         // converted text, units
         {"UTF-16 to text line break", 1, true, ZVX_TEXT_CRLFTERM, {2, 2}},
-        // prefix reversed, units, units reversed
-        {"unicode text prefixed", 2, true, ZVX_TEXT_PREFIXED, {1, 3}},
+        // units, units reversed
+        {"unicode text prefixed", 2, true, ZVX_TEXT_PREFIXED, {1, 2}},
         // converted text, units, units reversed
         {"8-bit to unicode text zero terminated", 2, false, ZVX_TEXT_NULLTERM, {2, 3}},
     };

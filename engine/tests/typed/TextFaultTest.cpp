@@ -22,10 +22,11 @@ TEST_F(EngineTypedTextFaults, AFailedLoadReleasesTheOutputAndKeepsWhatWasTaken) 
         const char *name;
         std::int32_t format;
         std::int32_t count;
+        bool readStraight;  // the first system read takes the text's whole windows but the last
     } layouts[] = {
-        {"prefixed", ZVX_TEXT_PREFIXED, -1},
-        {"zero terminated", ZVX_TEXT_NULLTERM, -1},
-        {"fixed length", ZVX_TEXT_STRING, length},
+        {"prefixed", ZVX_TEXT_PREFIXED, -1, false},
+        {"zero terminated", ZVX_TEXT_NULLTERM, -1, false},
+        {"fixed length", ZVX_TEXT_STRING, length, true},
     };
     for (const int width : {1, 2}) {
         for (const ReadForm &form : kReadForms) {
@@ -50,7 +51,9 @@ TEST_F(EngineTypedTextFaults, AFailedLoadReleasesTheOutputAndKeepsWhatWasTaken) 
                         EXPECT_TRUE(read.outputUntouched);
                     }
                 }
-                EXPECT_EQ(file.GetPosition(), kWindow) << "the first window stays consumed";
+                const std::int32_t taken =
+                    layout.readStraight ? (length * width - 1) / kWindow * kWindow : kWindow;
+                EXPECT_EQ(file.GetPosition(), taken) << "what the first read took stays consumed";
                 const TextRead again =
                     ReadTextAs(file, width, form, layout.count, 0, layout.format);
                 EXPECT_EQ(again.text, kLongText) << "the window is sound afterwards";

@@ -1,0 +1,197 @@
+// The inline typed transfers against the element engines: the same random sequence of reads,
+// writes, roll-backs, bits and moves is run on two copies of a file, one object calling the typed
+// forms (which copy inside the window themselves) and one calling GetBinary and PutBinary. Every
+// result, every counter, the failure state, the values read and the files must stay the same.
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+
+namespace {
+
+struct Layout {
+    std::int32_t mode;
+    std::int32_t bufferSize;
+    std::int32_t activeSize;  // -1 keeps the whole buffer active
+};
+
+// What one step leaves behind, read the same way from both objects.
+struct Trace {
+    std::int32_t result = 0;
+    std::int32_t failure = 0;
+    std::int32_t error = 0;
+    std::int32_t transfer = 0;
+    std::int32_t readTransfer = 0;
+    std::int32_t writeTransfer = 0;
+    std::int32_t blockSize = 0;
+    std::int32_t position = 0;
+    Bytes values;
+
+    bool operator==(const Trace &) const = default;
+};
+
+std::string Describe(const Trace &trace) {
+    std::ostringstream text;
+    text << "result " << trace.result << ", failure " << trace.failure << "/" << trace.error
+         << ", transfer " << trace.transfer << ", read " << trace.readTransfer << ", written "
+         << trace.writeTransfer << ", block " << trace.blockSize << ", position " << trace.position
+         << ", " << trace.values.size() << " value bytes";
+    return text.str();
+}
+
+Trace Observe(Tresk &file, std::int32_t result, const void *values, std::size_t valueBytes) {
+    Trace trace;
+    trace.result = result;
+    trace.failure = file.GetFailure();
+    trace.error = file.GetError();
+    trace.transfer = file.GetTransfer();
+    trace.readTransfer = file.GetReadTransfer();
+    trace.writeTransfer = file.GetWriteTransfer();
+    trace.blockSize = file.GetBlockSize();
+    trace.position = file.GetPosition();
+    const auto *bytes = static_cast<const std::uint8_t *>(values);
+    trace.values.assign(bytes, bytes + (result > 0 ? valueBytes : 0));
+    return trace;
+}
+
+// One step, given which side runs it: the typed inline form or the engine form.
+struct Step {
+    int kind;
+    int width;  // 1, 2, 4, 4 (float) or 8
+    bool isFloat;
+    std::int32_t count;
+    std::int32_t position;
+    std::uint8_t seed;
+};
+
+template <typename T>
+std::int32_t TypedGet(Tresk &file, T *values, std::int32_t count, std::int32_t position) {
+    if constexpr (std::is_same_v<T, unsigned char>) return file.GetByte(values, count, position);
+    if constexpr (std::is_same_v<T, std::int16_t>) return file.GetShort(values, count, position);
+    if constexpr (std::is_same_v<T, std::int32_t>) return file.GetLong(values, count, position);
+    if constexpr (std::is_same_v<T, float>) return file.GetFloat(values, count, position);
+    if constexpr (std::is_same_v<T, double>) return file.GetDouble(values, count, position);
+}
+
+template <typename T>
+std::int32_t TypedPut(Tresk &file, const T *values, std::int32_t count, std::int32_t position) {
+    if constexpr (std::is_same_v<T, unsigned char>) return file.PutByte(values, count, position);
+    if constexpr (std::is_same_v<T, std::int16_t>) return file.PutShort(values, count, position);
+    if constexpr (std::is_same_v<T, std::int32_t>) return file.PutLong(values, count, position);
+    if constexpr (std::is_same_v<T, float>) return file.PutFloat(values, count, position);
+    if constexpr (std::is_same_v<T, double>) return file.PutDouble(values, count, position);
+}
+
+template <typename T>
+Trace RunElements(Tresk &file, const Step &step, bool typed) {
+    std::vector<T> values(static_cast<std::size_t>(std::max(step.count, 1)));
+    const std::size_t bytes = values.size() * sizeof(T);
+    if (step.kind == 0) {
+        const std::int32_t result =
+            typed ? TypedGet(file, values.data(), step.count, step.position)
+                  : file.GetBinary(values.data(), step.count, sizeof(T), step.position);
+        return Observe(file, result, values.data(), std::size_t(std::max(result, 0)) * sizeof(T));
+    }
+    auto *raw = reinterpret_cast<std::uint8_t *>(values.data());
+    for (std::size_t i = 0; i < bytes; ++i)
+        raw[i] = static_cast<std::uint8_t>(step.seed + 3 * i);
+    const std::int32_t result =
+        typed ? TypedPut(file, values.data(), step.count, step.position)
+              : file.PutBinary(values.data(), step.count, sizeof(T), step.position);
+    return Observe(file, result, nullptr, 0);
+}
+
+Trace RunStep(Tresk &file, const Step &step, bool typed) {
+    if (step.kind <= 1) {
+        switch (step.width) {
+            case 1:
+                return RunElements<unsigned char>(file, step, typed);
+            case 2:
+                return RunElements<std::int16_t>(file, step, typed);
+            case 4:
+                return step.isFloat ? RunElements<float>(file, step, typed)
+                                    : RunElements<std::int32_t>(file, step, typed);
+            default:
+                return RunElements<double>(file, step, typed);
+        }
+    }
+    unsigned char bits = 0;
+    switch (step.kind) {
+        case 2:
+            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0);
+        case 3:
+            return Observe(file, file.GetBit(&bits, 3, -1), &bits, 1);
+        case 4:
+            return Observe(file, file.PutBit(step.seed, 5, -1), nullptr, 0);
+        case 5:
+            return Observe(file, file.SetPosition(step.position), nullptr, 0);
+        default:
+            return Observe(file, file.Flush(), nullptr, 0);
+    }
+}
+
+Step RandomStep(std::mt19937 &random, std::int32_t fileSize) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int roll = percent(random);
+    Step step{};
+    step.kind = roll < 45   ? 0
+                : roll < 80 ? 1
+                : roll < 85 ? 2
+                : roll < 89 ? 3
+                : roll < 92 ? 4
+                : roll < 97 ? 5
+                            : 6;
+    static constexpr int kWidths[] = {1, 2, 4, 4, 8};
+    const int which = std::uniform_int_distribution<int>(0, 4)(random);
+    step.width = kWidths[which];
+    step.isFloat = which == 3;
+    step.count = percent(random) < 75 ? 1 : std::uniform_int_distribution<int>(0, 9)(random);
+    step.position =
+        percent(random) < 85 ? -1 : std::uniform_int_distribution<int>(0, fileSize)(random);
+    step.seed = static_cast<std::uint8_t>(random());
+    return step;
+}
+
+class EngineInlineTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(EngineInlineTransfers, LeaveEverythingAsTheElementEnginesDo) {
+    const Layout layout = GetParam();
+    const Bytes original = PatternBytes(157);
+    const std::string typedPath = MakeFile("typed.bin", original);
+    const std::string enginePath = MakeFile("engine.bin", original);
+    Tresk typed;
+    Tresk engine;
+    InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
+    InitializeAndOpen(engine, enginePath, layout.mode, layout.bufferSize);
+    ASSERT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
+    ASSERT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
+
+    std::mt19937 random(static_cast<unsigned>(layout.mode ^ layout.bufferSize ^ layout.activeSize));
+    for (int i = 0; i < 3000; ++i) {
+        const Step step = RandomStep(random, engine.GetSize());
+        const Trace expected = RunStep(engine, step, false);
+        const Trace actual = RunStep(typed, step, true);
+        ASSERT_EQ(actual, expected)
+            << "step " << i << " kind " << step.kind << " width " << step.width << " count "
+            << step.count << " at " << step.position << "\n  typed:  " << Describe(actual)
+            << "\n  engine: " << Describe(expected);
+    }
+    ASSERT_EQ(typed.Flush(), engine.Flush());
+    EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+    if (layout.mode & ZVX_MODE_WRITE) {
+        EXPECT_GT(ReadWholeFile(typedPath).size(), original.size()) << "nothing was appended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EngineInlineTransfers,
+    ::testing::Values(Layout{ZVX_MODE_RDWR_CLOSE, 16, -1}, Layout{ZVX_MODE_RDWR_CLOSE, 64, 5},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 16, -1},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 64, 0},
+                      Layout{ZVX_MODE_READ | ZVX_MODE_CLOSE, 24, -1},
+                      Layout{ZVX_MODE_WRITE | ZVX_MODE_CLOSE | ZVX_MODE_BIGEND, 24, -1}));
+
+}  // namespace
