@@ -5,6 +5,13 @@
 
 #include <tresk/Tresk.h>
 
+// A read needs the read bit and a bound file.
+std::int32_t Tresk::CheckReadable() {
+    if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    return 0;
+}
+
 // Moves to FilePosition when it is 0 or more, else settles the bit state at the current position.
 std::int32_t Tresk::StartTransfer(std::int32_t FilePosition) {
     const std::int32_t result = FilePosition >= 0 ? SetPosition(FilePosition) : SettleBits();
@@ -18,8 +25,7 @@ std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
     if (Buffer == nullptr || NumberOfElements <= 0 || ElementSize <= 0) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
-    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (const std::int32_t checked = CheckReadable(); checked < 0) return checked;
     if (const std::int32_t started = StartTransfer(FilePosition); started < 0) return started;
 
     const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;

@@ -6,9 +6,13 @@
 #include <tresk/IData.h>
 #include <tresk/Tresk.h>
 
+#include "TextEndings.h"
 #include "TextUnits.h"
 
 namespace {
+
+// What the in-window line read returns when the text or its ending runs past the window.
+constexpr std::int32_t kLeavesWindow = INT32_MIN;
 
 template <typename Unit>
 void ReleaseUnits(Unit *&units) {
@@ -19,15 +23,17 @@ void ReleaseUnits(Unit *&units) {
 }  // namespace
 
 // Hands `Count` units out with a terminating zero: into the caller's buffer, or into one
-// allocated here when the caller's pointer is null. Returns Count + 1.
+// allocated here when the caller's pointer is null; each unit reversed when Reversed is set.
+// Returns Count + 1.
 template <typename Unit>
-std::int32_t Tresk::DeliverText(Unit **Output, const Unit *Units, std::int32_t Count) {
+std::int32_t Tresk::DeliverText(Unit **Output, const void *Units, std::int32_t Count,
+                                bool Reversed) {
     if (*Output == nullptr) {
         const std::size_t bytes = (static_cast<std::size_t>(Count) + 1) * sizeof(Unit);
         *Output = static_cast<Unit *>(::operator new(bytes, std::nothrow));
         if (*Output == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     }
-    if (Count > 0) std::memcpy(*Output, Units, static_cast<std::size_t>(Count) * sizeof(Unit));
+    if (Count > 0) tresk_window::CopyElements<Unit>(*Output, Units, Count, Reversed);
     (*Output)[Count] = Unit{};
     return Count + 1;
 }
@@ -103,9 +109,95 @@ std::int32_t Tresk::ConsumeZeroUnit() {
     return givenBack < 0 ? givenBack : 0;
 }
 
+// A terminated text whose ending lies in the window, settled without leaving it, is taken and
+// handed out straight from the window, with the state the unit-by-unit read would leave; an empty
+// window first loads the next block, as taking the first unit would. Returns kLeavesWindow,
+// without taking anything, when the text or its ending runs past the window.
+template <typename Unit>
+std::int32_t Tresk::ReadLineInWindow(Unit **Output, std::int32_t NumberOfCharacters,
+                                     std::int32_t Format) {
+    constexpr std::int32_t width = sizeof(Unit);
+    const text::Endings endings(Format);
+    if (const std::int32_t checked = CheckReadable(); checked < 0) return checked;
+    if ((m_bitMode | m_bitCount) != 0) {
+        if (const std::int32_t settled = SettleBits(); settled < 0) return settled;
+    }
+    if (m_bufferIndex >= m_blockSize && m_activeBufferSize > 0) {  // as taking a unit would
+        if (const std::int32_t loaded = ReadBlock(-1); loaded <= 0) return loaded;
+    }
+    const unsigned char *stored = m_buffer + m_bufferIndex;
+    const std::int32_t units = UnreadBytes() / width;
+    const bool reversed = width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0;
+    const auto unitAt = [&](std::int32_t at) { return text::UnitAt<Unit>(stored, at, reversed); };
+
+    const std::int32_t length = text::FindEnding<Unit>(stored, units, reversed, endings);
+    std::int32_t taken = length + 1;  // units taken, a unit given back included
+    bool giveBack = false;
+    const auto takeZeroAfter = [&](std::int32_t at) {  // a zero after the line break is taken
+        ++taken;
+        giveBack = unitAt(at) != text::kZero;
+    };
+    if (length == units) return kLeavesWindow;
+    const int ending = unitAt(length);
+    if (ending == text::kLineFeed) {
+        if (endings.zero) {
+            if (taken == units) return kLeavesWindow;
+            takeZeroAfter(taken);
+        }
+    } else if (ending == text::kCarriageReturn) {
+        if (taken == units) return kLeavesWindow;
+        const int next = unitAt(taken++);
+        if (next == text::kLineFeed) {
+            if (endings.zero) {
+                if (taken == units) return kLeavesWindow;
+                takeZeroAfter(taken);
+            }
+        } else {
+            giveBack = !(endings.zero && next == text::kZero);
+        }
+    }
+
+    m_bufferIndex += taken * width;
+    m_readTransfer += taken * width;
+    m_transfer = width;
+    m_getDone = 1;
+    if (giveBack) {
+        if (const std::int32_t givenBack = UnGet(-1); givenBack < 0) return givenBack;
+    }
+    const std::int32_t returned =
+        NumberOfCharacters > 0 ? std::min(NumberOfCharacters, length) : length;
+    return DeliverText(Output, stored, returned, reversed);
+}
+
+// Takes the units in the window up to the first that can end the text, the window's last whole
+// unit or the room left in Kept, adding them to Kept; Kept grows only unit by unit, as before.
+// Returns how many were taken.
+template <typename Unit>
+std::int32_t Tresk::TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format) {
+    constexpr std::int32_t width = sizeof(Unit);
+    const unsigned char *stored = m_buffer + m_bufferIndex;
+    const bool reversed = width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0;
+    const auto room = static_cast<std::int32_t>(
+        std::min<std::int64_t>(UnreadBytes() / width, Kept.Capacity() - Kept.m_count));
+    const std::int32_t ordinary =
+        text::FindEnding<Unit>(stored, room, reversed, text::Endings(Format));
+    if (ordinary == 0) return 0;
+    tresk_window::CopyElements<Unit>(Kept.m_items + Kept.m_count, stored, ordinary, reversed);
+    Kept.m_count += ordinary;
+    m_bufferIndex += ordinary * width;
+    m_readTransfer += ordinary * width;
+    m_transfer = width;
+    m_getDone = 1;
+    return ordinary;
+}
+
 template <typename Unit>
 std::int32_t Tresk::ReadTerminated(Unit **Output, std::int32_t NumberOfCharacters,
                                    std::int32_t Format) {
+    if (const std::int32_t line = ReadLineInWindow(Output, NumberOfCharacters, Format);
+        line != kLeavesWindow) {
+        return line;
+    }
     const bool zeroEnds = (Format & ZVX_TEXT_NULLTERM) != 0;
     const bool lineBreakEnds = (Format & ZVX_TEXT_CRLFTERM) != 0;
     IData<Unit> kept;
@@ -132,6 +224,7 @@ std::int32_t Tresk::ReadTerminated(Unit **Output, std::int32_t NumberOfCharacter
             }
             break;
         }
+        taken += TakeOrdinaryUnits(kept, Format);
         status = TakeUnit(unit);
         if (status < 0) return status;
         if (status == 0) {

@@ -57,6 +57,9 @@ public:
 
     void RemoveAll() { Reserve(0); }
 
+    // Elements the storage holds without growing.
+    std::int64_t Capacity() const { return static_cast<std::int64_t>(m_blocks) * m_growBy; }
+
     void (*m_release)(T) = nullptr;  // releases what one element owns
     T (*m_create)() = nullptr;       // supplies a value for an inserted zero element; unused here
     T *m_items = nullptr;
@@ -68,7 +71,6 @@ public:
     std::int32_t m_ownsItems = 0;
 
 private:
-    std::int64_t Capacity() const { return static_cast<std::int64_t>(m_blocks) * m_growBy; }
     std::int32_t GranulesFor(std::int32_t count) const {
         return static_cast<std::int32_t>((static_cast<std::int64_t>(count) + m_growBy - 1) /
                                          m_growBy);

@@ -379,7 +379,14 @@ private:
     template <typename Unit>
     TRESK_LOCAL std::int32_t ConsumeZeroUnit();
     template <typename Unit>
-    TRESK_LOCAL std::int32_t DeliverText(Unit **Output, const Unit *Units, std::int32_t Count);
+    TRESK_LOCAL std::int32_t DeliverText(Unit **Output, const void *Units, std::int32_t Count,
+                                         bool Reversed = false);
+    template <typename Unit>
+    TRESK_LOCAL std::int32_t ReadLineInWindow(Unit **Output, std::int32_t NumberOfCharacters,
+                                              std::int32_t Format);
+    template <typename Unit>
+    TRESK_LOCAL std::int32_t TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format);
+    TRESK_LOCAL std::int32_t CheckReadable();
     template <typename Caller, typename Stored>
     TRESK_LOCAL std::int32_t ReadConverted(Caller **Output, std::int32_t NumberOfCharacters,
                                            std::int32_t FilePosition, std::int32_t Format);

@@ -73,8 +73,12 @@ TEST_F(EngineTypedMalloc, StorageThatCannotShrinkStays) {
     EXPECT_EQ(units.m_items[9], 9);
 }
 
+// A text that ends inside the window is handed out straight from it; one that runs over several
+// windows is collected, granule by granule.
 class EngineTypedCollector : public EngineTest {
 protected:
+    static constexpr std::int32_t kSmallWindow = 100;
+
     // A zero-terminated text of 300 units: the collector needs a second granule.
     std::string MakeLongText(int width) {
         Bytes stored;
@@ -99,7 +103,7 @@ TEST_F(EngineTypedCollector, ACollectorThatCannotGrowFailsAndReleasesEverything)
     for (const int width : {1, 2}) {
         SCOPED_TRACE(::testing::Message() << "width " << width);
         Tresk file;
-        InitializeAndOpen(file, MakeLongText(width));
+        InitializeAndOpen(file, MakeLongText(width), ZVX_MODE_RDWR_CLOSE, kSmallWindow);
         char16_t *text = nullptr;
         std::int32_t result;
         std::int64_t live;
@@ -133,7 +137,7 @@ TEST_F(EngineTypedCollector, EachAllocationOfATerminatedReadFailsCleanly) {
     for (const auto &r : reads) {
         SCOPED_TRACE(r.name);
         Tresk file;
-        InitializeAndOpen(file, MakeLongText(r.width));
+        InitializeAndOpen(file, MakeLongText(r.width), ZVX_MODE_RDWR_CLOSE, kSmallWindow);
         const bool wide = (r.width == 2) != r.converted;
         std::uint64_t failures = 0;
         for (std::uint64_t nth = 1;; ++nth) {
@@ -172,6 +176,32 @@ TEST_F(EngineTypedCollector, EachAllocationOfATerminatedReadFailsCleanly) {
             EXPECT_EQ(wideText, nullptr);
         }
         EXPECT_EQ(failures, r.allocations);
+    }
+}
+
+TEST_F(EngineTypedCollector, ATextInsideTheWindowNeedsOnlyItsOutput) {
+    for (const int width : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        Tresk file;
+        InitializeAndOpen(file, MakeLongText(width));
+        char *narrowText = nullptr;
+        char16_t *wideText = nullptr;
+        std::int32_t result;
+        std::uint64_t made;
+        {
+            mallochook::Scope counting(0);
+            result = width == 1 ? file.GetTextAlloc(&narrowText, -1, 0, ZVX_TEXT_NULLTERM)
+                                : file.GetUnicodeTextAlloc(&wideText, -1, 0, ZVX_TEXT_NULLTERM);
+            made = mallochook::Allocations();
+        }
+        EXPECT_EQ(result, 301);
+        EXPECT_EQ(made, 1u) << "the output only";
+        const std::u16string text =
+            width == 2 ? std::u16string(wideText) : std::u16string(narrowText, narrowText + 300);
+        EXPECT_EQ(text, Expected());
+        EXPECT_EQ(file.GetPosition(), 301 * width);
+        ::operator delete(wideText);
+        ::operator delete(narrowText);
     }
 }
 

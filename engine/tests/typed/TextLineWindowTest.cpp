@@ -1,0 +1,187 @@
+// Terminated texts against a unit-by-unit reader built from one-unit element reads and UnGet,
+// on random files of text units, zeros, line feeds and carriage returns: every result, text,
+// position, counter and window size must be the same, whatever the window size, byte order,
+// format, starting point and end of file. The texts are read straight from the window when they
+// end in it, and collected when they run over window boundaries.
+#include <random>
+#include <string>
+
+#include "TypedTest.h"
+
+namespace {
+
+using namespace typed;
+
+struct Read {
+    std::int32_t result = 0;
+    std::u16string text;
+};
+
+// One unit at the current position: 1, 0 at the end of the file, or a failure.
+std::int32_t TakeUnit(Tresk &file, int width, unsigned &unit) {
+    if (width == 1) {
+        unsigned char byte = 0;
+        const std::int32_t taken = file.GetBinary(&byte, 1, 1, -1);
+        unit = byte;
+        return taken;
+    }
+    std::uint16_t wide = 0;
+    const std::int32_t taken = file.GetBinary(&wide, 1, 2, -1);
+    unit = wide;
+    return taken;
+}
+
+std::int32_t ConsumeZeroUnit(Tresk &file, int width) {
+    unsigned next = 0;
+    const std::int32_t taken = TakeUnit(file, width, next);
+    if (taken <= 0 || next == 0) return taken;
+    const std::int32_t givenBack = file.UnGet(-1);
+    return givenBack < 0 ? givenBack : 0;
+}
+
+// The terminated text read one unit at a time, giving back what does not belong to it.
+Read ReadByUnits(Tresk &file, int width, std::int32_t format, std::int32_t count) {
+    const bool zeroEnds = (format & ZVX_TEXT_NULLTERM) != 0;
+    const bool lineBreakEnds = (format & ZVX_TEXT_CRLFTERM) != 0;
+    std::u16string kept;
+    std::int32_t taken = 0;
+    unsigned unit = 0;
+    std::int32_t status = TakeUnit(file, width, unit);
+    if (status <= 0) return {status, {}};
+    for (;;) {
+        ++taken;
+        if (unit == 0 && zeroEnds) break;
+        kept.push_back(static_cast<char16_t>(unit));
+        if (lineBreakEnds && unit == 0x0A) {
+            if (zeroEnds) status = ConsumeZeroUnit(file, width);
+            break;
+        }
+        if (lineBreakEnds && unit == 0x0D) {
+            unsigned next = 0;
+            status = TakeUnit(file, width, next);
+            if (status <= 0) break;
+            if (next == 0x0A) {
+                if (zeroEnds) status = ConsumeZeroUnit(file, width);
+            } else if (!(zeroEnds && next == 0)) {
+                status = file.UnGet(-1);
+            }
+            break;
+        }
+        status = TakeUnit(file, width, unit);
+        if (status < 0) return {status, {}};
+        if (status == 0) {
+            ++taken;
+            break;
+        }
+    }
+    if (status < 0) return {status, {}};
+    const std::int32_t length = taken - 1;
+    const std::int32_t returned = count > 0 ? std::min(count, length) : length;
+    return {returned + 1, kept.substr(0, static_cast<std::size_t>(returned))};
+}
+
+// The text through the engine's own reader, allocated or into a buffer of the caller's.
+Read ReadAsText(Tresk &file, int width, std::int32_t format, std::int32_t count, bool allocate) {
+    Read read;
+    if (width == 1) {
+        char given[512] = {};
+        char *text = allocate ? nullptr : given;
+        read.result = file.GetTextAlloc(&text, count, -1, format);
+        if (read.result > 0) {
+            for (std::int32_t i = 0; i + 1 < read.result; ++i)
+                read.text.push_back(static_cast<unsigned char>(text[i]));
+        }
+        if (allocate) ::operator delete(text);
+    } else {
+        char16_t given[512] = {};
+        char16_t *text = allocate ? nullptr : given;
+        read.result = file.GetUnicodeTextAlloc(&text, count, -1, format);
+        if (read.result > 0) read.text.assign(text, static_cast<std::size_t>(read.result - 1));
+        if (allocate) ::operator delete(text);
+    }
+    return read;
+}
+
+struct State {
+    std::int32_t failure, error, position, readTransfer, blockSize;
+    bool operator==(const State &) const = default;
+};
+
+State StateOf(Tresk &file) {
+    const std::int32_t failure = file.GetFailure();
+    const std::int32_t error = file.GetError();
+    return {failure, error, file.GetPosition(), file.GetReadTransfer(), file.GetBlockSize()};
+}
+
+// Units that end texts or look like they might in the other byte order, and plain letters.
+Bytes RandomText(std::mt19937 &random, int width) {
+    static constexpr char16_t kUnits[] = {u'a', u'b', u'c', u'd', 0x0A, 0x0D, 0, 0x0A0D, 0x0D00};
+    const int units = std::uniform_int_distribution<int>(0, 60)(random);
+    std::u16string text;
+    for (int i = 0; i < units; ++i)
+        text.push_back(kUnits[std::uniform_int_distribution<std::size_t>(0, 8)(random)]);
+    Bytes bytes = UnitBytes(text, width, false);
+    if (width == 2 && random() % 4 == 0) bytes.push_back('a');  // half a unit at the end
+    return bytes;
+}
+
+struct Window {
+    std::int32_t bufferSize;
+    std::int32_t active;
+};
+
+using EngineTypedLineWindow = EngineTest;
+
+TEST_F(EngineTypedLineWindow, ReadsAsTheUnitByUnitReaderDoes) {
+    constexpr Window kWindows[] = {{16, -1}, {16, 7}, {16, 3}, {16, 1}, {16, 0}, {64, -1}};
+    std::mt19937 random(1234);
+    int texts = 0;
+    for (const ByteOrder &order : kByteOrders) {
+        for (const int width : {1, 2}) {
+            for (const std::int32_t format :
+                 {ZVX_TEXT_NULLTERM, ZVX_TEXT_CRLFTERM, ZVX_TEXT_NULLTERM | ZVX_TEXT_CRLFTERM}) {
+                for (const Window &window : kWindows) {
+                    for (int trial = 0; trial < 8; ++trial) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << order.name << ", width " << width << ", format " << format
+                                     << ", window " << window.bufferSize << "/" << window.active
+                                     << ", trial " << trial);
+                        const Bytes bytes = RandomText(random, width);
+                        Tresk engine;
+                        Tresk units;
+                        InitializeAndOpen(engine, MakeFile("engine.bin", bytes),
+                                          ModeFor(order.bigEndian), window.bufferSize);
+                        InitializeAndOpen(units, MakeFile("units.bin", bytes),
+                                          ModeFor(order.bigEndian), window.bufferSize);
+                        ASSERT_EQ(engine.SetActiveBufferSize(window.active), 0);
+                        ASSERT_EQ(units.SetActiveBufferSize(window.active), 0);
+                        const auto start = static_cast<std::int32_t>(random() % (bytes.size() + 1));
+                        ASSERT_EQ(engine.SetPosition(start), units.SetPosition(start));
+                        for (int step = 0; step < 80; ++step) {
+                            const std::int32_t count =
+                                random() % 5 == 0 ? -1
+                                                  : static_cast<std::int32_t>(random() % 4) + 1;
+                            const bool allocate = random() % 2 == 0;
+                            const std::int32_t begin = engine.GetPosition();
+                            const Read expected = ReadByUnits(units, width, format, count);
+                            const State expectedState = StateOf(units);
+                            const Read actual = ReadAsText(engine, width, format, count, allocate);
+                            const State actualState = StateOf(engine);
+                            ASSERT_EQ(actual.result, expected.result) << "step " << step;
+                            ASSERT_EQ(actual.text, expected.text) << "step " << step;
+                            ASSERT_EQ(actualState, expectedState) << "step " << step;
+                            if (actual.result >= 0) {
+                                ASSERT_EQ(engine.GetTransfer(), actualState.position - begin);
+                            }
+                            ++texts;
+                            if (actual.result == 0) break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 2500) << "the files held few texts";
+}
+
+}  // namespace
