@@ -1,8 +1,10 @@
 // A search pattern: its bytes and, for texts and VARIANT strings, a compare mask that marks the
 // bytes of text units, which compare by the text rules (case folding of A-Z unless matching case).
+// The mask marks whole units only: each of its runs is a multiple of the unit width long.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Scratch.h"
 
@@ -39,6 +41,15 @@ struct Pattern {
         const unsigned second = file[1];
         const unsigned stored = swap ? (first << 8) | second : first | (second << 8);
         return Fold(stored) == (bytes[k] | (unsigned{bytes[k + 1]} << 8));
+    }
+
+    // Compares the file bytes at `file` with the whole pattern.
+    bool MatchesWhole(const unsigned char *file) const {
+        if (mask == nullptr) return std::memcmp(file, bytes, static_cast<std::size_t>(length)) == 0;
+        for (std::int32_t k = 0; k < length; k += StepAt(k)) {
+            if (!Matches(file + k, k)) return false;
+        }
+        return true;
     }
 };
 

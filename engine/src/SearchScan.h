@@ -1,14 +1,17 @@
-// The plain scans of a search window: every byte is a candidate start, a failed partial match
-// restarts one byte after (forward) or before (reverse) where it began, and a partial match
-// carries its state into the next block. Between candidates the scans jump to the next byte that
-// can begin (forward) or end (reverse) a match, which finds the same results. `read(offset, length,
-// &got)` loads a block into `block` and returns 0 or a failure.
+// The scans of a search window: every byte is a candidate start, a failed partial match restarts
+// one byte after (forward) or before (reverse) where it began, and a partial match carries its
+// state into the next block. While no partial match is under way, the starts whose whole match
+// lies in the block go to the block finder, which finds the same results without reading; the
+// byte loop takes the starts near the block's edge. Between candidates it jumps to the next byte
+// that can begin (forward) or end (reverse) a match. `read(offset, length, &got)` loads a block
+// into `block` and returns 0 or a failure.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "SearchFinder.h"
 #include "SearchPattern.h"
 
 namespace search {
@@ -22,6 +25,7 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
     std::int32_t k = 0;
     bool started = false;
     std::int64_t matchStart = 0;
+    const Finder finder(pattern);
     const bool exactFirst = pattern.mask == nullptr || pattern.mask[0] == 0;
     const unsigned char first = pattern.bytes[0];
     for (;;) {
@@ -36,6 +40,12 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
         if (n < length - k) return kNotFound;
         std::int64_t next = -1;
         for (std::int32_t j = 0; j < n;) {
+            if (!started && j <= n - length) {  // starts whose whole match lies in the block
+                const std::int32_t found = finder.First(block, j, n - length);
+                if (found >= 0) return static_cast<std::int32_t>(blockStart + found);
+                j = n - length + 1;
+                continue;
+            }
             const std::int32_t step = pattern.StepAt(k);
             if (j + step > n) {  // the unit continues in the next block
                 n = j;
@@ -81,6 +91,7 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
     std::int32_t k = length - 1;
     bool started = false;
     std::int64_t matchEnd = 0;
+    const Finder finder(pattern);
     const bool exactLast = pattern.mask == nullptr || pattern.mask[length - 1] == 0;
     const unsigned char last = pattern.bytes[length - 1];
     for (;;) {
@@ -99,6 +110,12 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
         if (n < k) return kNotFound;
         std::int64_t next = blockStart - blockSize;
         for (std::int32_t j = n - 1; j >= 0;) {
+            if (!started && j >= length - 1) {  // ends whose whole match lies in the block
+                const std::int32_t found = finder.Last(block, 0, j - length + 1);
+                if (found >= 0) return static_cast<std::int32_t>(blockStart + found);
+                j = length - 2;
+                continue;
+            }
             const std::int32_t step = pattern.StepAt(k);
             if (j - step + 1 < 0) {                          // the unit begins in the block below
                 if (blockStart <= lowest) return kNotFound;  // and the window has no byte there

@@ -200,4 +200,97 @@ TEST_F(EngineSearchDifferential, BlockBoundariesAgreeWithTheReferenceScan) {
     ExpectNoDifference();
 }
 
+// Needle lengths around the 16 bytes of a vector and well beyond; texts add their count, UTF-16
+// units count twice.
+const std::vector<int> kLongLengths = {1, 2, 15, 16, 17, 40, 100};
+
+int LongLength(std::mt19937 &random) {
+    return kLongLengths[static_cast<std::size_t>(Between(random, 0, int(kLongLengths.size()) - 1))];
+}
+
+// Files of up to a few hundred bytes, so that a block holds whole matches at its first and last
+// starts and between them starts enough for the wide compare of the finder.
+TEST_F(EngineSearchDifferential, LongNeedlesAgreeWithTheReferenceScan) {
+    std::mt19937 random(5519);
+    for (int i = 0; i < 1500; ++i) {
+        Case c;
+        c.needle = LongNeedle(random, LongLength(random));
+        c.bigEndian = Between(random, 0, 1) == 1;
+        c.file = RandomFill(random, static_cast<std::size_t>(Between(random, 1, 400)));
+        const reference::Pattern pattern = *PatternOf(c.needle, c.bigEndian);  // never empty
+        for (int planted = Between(random, 0, 3); planted > 0; --planted) {
+            const Bytes bytes = Between(random, 0, 2) == 0 ? NearMiss(random, pattern)
+                                                           : Occurrence(random, pattern);
+            const int size = int(c.file.size());
+            switch (Between(random, 0, 2)) {  // flush with either end, or anywhere
+                case 0:
+                    Place(c.file, 0, bytes);
+                    break;
+                case 1:
+                    Place(c.file, size - int(bytes.size()), bytes);
+                    break;
+                default:
+                    Place(c.file, Between(random, 0, size), bytes);
+                    break;
+            }
+        }
+        c.query = RandomQuery(random, static_cast<std::int32_t>(c.file.size()));
+        Compare(c);
+    }
+    ExpectNoDifference();
+}
+
+// Where an occurrence or a near miss goes, with [low, high] the first block of the scan: at the
+// start the scan tries first, at the last start whose match lies wholly in the block, across into
+// the next block, or wholly in the next block.
+enum class Edge { FirstTried, LastWhole, Across, Beyond };
+
+std::int64_t EdgeOffset(Edge edge, bool reverse, std::int64_t low, std::int64_t high,
+                        std::int64_t length) {
+    switch (edge) {
+        case Edge::FirstTried:
+            return reverse ? high - length + 1 : low;
+        case Edge::LastWhole:
+            return reverse ? low : high - length + 1;
+        case Edge::Across:
+            return reverse ? low - 1 : high - length + 2;
+        case Edge::Beyond:
+            return reverse ? low - length : high + 1;
+    }
+    return 0;
+}
+
+// Files a little over a block with long needles placed at the edges of its first block, each
+// edge with an occurrence and a near miss, in both directions; the window's far end sometimes
+// cuts the match short.
+TEST_F(EngineSearchDifferential, BlockEdgesAgreeWithTheReferenceScan) {
+    std::mt19937 random(9011);
+    const Edge edges[] = {Edge::FirstTried, Edge::LastWhole, Edge::Across, Edge::Beyond};
+    for (int i = 0; i < 48; ++i) {
+        Case c;
+        c.needle =
+            LongNeedle(random, kLongLengths[static_cast<std::size_t>(i) % kLongLengths.size()]);
+        c.bigEndian = Between(random, 0, 1) == 1;
+        c.query.reverse = i % 2 == 1;
+        const reference::Pattern pattern = *PatternOf(c.needle, c.bigEndian);
+        const Bytes bytes =
+            (i / 8) % 2 == 0 ? Occurrence(random, pattern) : NearMiss(random, pattern);
+        const auto length = static_cast<std::int64_t>(bytes.size());
+        const std::int32_t size = kBlock + 300 + Between(random, 0, 300);
+        c.file.assign(static_cast<std::size_t>(size), kFiller);
+        const std::int32_t shift = Between(random, 0, 1) * Between(random, 1, 200);
+        c.query.startingPosition = c.query.reverse ? size - 1 - shift : shift;
+        const std::int64_t low = c.query.reverse ? size - shift - kBlock : shift;
+        const std::int64_t high = low + kBlock - 1;
+        const std::int64_t at = EdgeOffset(edges[(i / 2) % 4], c.query.reverse, low, high, length);
+        Place(c.file, at, bytes);
+        const std::int64_t reach = c.query.reverse ? size - shift - at : at + length - shift;
+        const int cut = Between(random, 0, 2);  // none, to the match's far end, one byte short
+        if (cut > 0 && reach > cut - 1)
+            c.query.range = static_cast<std::int32_t>(reach - (cut - 1));
+        Compare(c);
+    }
+    ExpectNoDifference();
+}
+
 }  // namespace

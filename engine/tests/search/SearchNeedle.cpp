@@ -44,13 +44,17 @@ Bytes AlphabetBytes(std::mt19937 &random, int count) {
     return bytes;
 }
 
-// Now and then an empty text.
-std::u16string RandomText(std::mt19937 &random, const std::u16string &letters, int longest) {
-    const int length = Between(random, 0, 15) == 0 ? 0 : Between(random, 1, longest);
+std::u16string Letters(std::mt19937 &random, const std::u16string &letters, int length) {
     std::u16string text;
     for (int i = 0; i < length; ++i)
         text.push_back(Pick(random, letters));
     return text;
+}
+
+// Now and then an empty text.
+std::u16string RandomText(std::mt19937 &random, const std::u16string &letters, int longest) {
+    const int length = Between(random, 0, 15) == 0 ? 0 : Between(random, 1, longest);
+    return Letters(random, letters, length);
 }
 
 std::string Narrow(const std::u16string &latin) {
@@ -243,6 +247,45 @@ Needle RandomNeedle(std::mt19937 &random) {
         case NeedleKind::Variant:
             RandomVariant(random, needle);
             break;
+    }
+    return needle;
+}
+
+Needle LongNeedle(std::mt19937 &random, int length) {
+    static const std::vector<NeedleKind> kinds = {NeedleKind::Bytes,
+                                                  NeedleKind::Text8,
+                                                  NeedleKind::Text16,
+                                                  NeedleKind::Text8FromWide,
+                                                  NeedleKind::Text16FromNarrow,
+                                                  NeedleKind::Variant};
+    Needle needle;
+    needle.kind = Pick(random, kinds);
+    needle.options =
+        (Coin(random) ? ZVX_FIND_TEXT_STRING : 0) | (Coin(random) ? ZVX_FIND_TEXT_MATCHCASE : 0);
+    switch (needle.kind) {
+        case NeedleKind::Bytes:
+            needle.bytes = AlphabetBytes(random, length);
+            break;
+        case NeedleKind::Text8:
+        case NeedleKind::Text16FromNarrow:
+            needle.narrow = Narrow(Letters(random, kLetters8, length));
+            break;
+        case NeedleKind::Text16:
+            needle.wide = Letters(random, kLetters16, length);
+            break;
+        case NeedleKind::Text8FromWide:
+            needle.wide = Letters(random, kLetters8, length);
+            break;
+        default: {  // the string alone, or between a byte and a short, which leaves its units odd
+            const VariantPart text{VT_BSTR, {}, Letters(random, kLetters16, length)};
+            needle.arrayOfVariants = Coin(random);
+            needle.parts = needle.arrayOfVariants
+                               ? std::vector<VariantPart>{{VT_UI1, {Pick(random, kAlphabet)}, {}},
+                                                          text,
+                                                          {VT_I2, {0x4161}, {}}}
+                               : std::vector<VariantPart>{text};
+            break;
+        }
     }
     return needle;
 }

@@ -55,6 +55,10 @@ int Between(std::mt19937 &random, int low, int high);
 
 Needle RandomNeedle(std::mt19937 &random);
 
+// A needle of `length` bytes or text units: bytes, a text of either width, or a VARIANT string,
+// alone or among numbers.
+Needle LongNeedle(std::mt19937 &random, int length);
+
 // The search with the needle, through its public operation.
 std::int32_t SearchFor(Tresk &file, const Needle &needle, const reference::Query &query);
 
