@@ -64,12 +64,12 @@ inline bool Tresk::PutsInWindow(const Element *Buffer, std::int32_t NumberOfElem
                              std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
     return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 &&
            (m_mode & ZVX_MODE_WRITE) != 0 && (m_bitMode | m_bitCount) == 0 &&
-           m_file != INVALID_HANDLE_VALUE && m_activeBufferSize > 0 && end <= m_activeBufferSize &&
+           m_file != INVALID_HANDLE_VALUE && end <= m_activeBufferSize &&
            m_bufferPos + end <= INT32_MAX;
 }
 
-// The members change before the elements are copied, and a member that already holds its new
-// value is not stored again: fewer stores per call, and none that waits on the copy.
+// The members change before the elements are copied, so that no load of a member waits on the
+// copy into memory that might overlap it.
 template <typename Element>
 inline void Tresk::TakeElements(Element *Buffer, std::int32_t NumberOfElements) {
     const auto bytes = static_cast<std::int32_t>(NumberOfElements * sizeof(Element));
@@ -84,6 +84,7 @@ inline void Tresk::TakeElements(Element *Buffer, std::int32_t NumberOfElements) 
     tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, reverse);
 }
 
+// As the read: the members first, then the copy into the window.
 template <typename Element>
 inline void Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements) {
     const auto bytes = static_cast<std::int32_t>(NumberOfElements * sizeof(Element));
@@ -94,12 +95,13 @@ inline void Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfEleme
     if (start < m_dirtyStart) m_dirtyStart = start;
     m_bufferIndex = end;
     m_writeTransfer += bytes;
-    if (m_transfer != bytes) m_transfer = bytes;
+    m_transfer = bytes;
     if (end > m_blockSize) m_blockSize = end;
     if (end > m_dirtyEnd) m_dirtyEnd = end;
-    if (m_dirty != 1) m_dirty = 1;
-    if (m_getDone != 0) m_getDone = 0;
-    if ((m_error | m_failure) != 0) ClearError();
+    m_dirty = 1;
+    m_getDone = 0;
+    m_error = 0;
+    m_failure = 0;
     tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, reverse);
 }
 
