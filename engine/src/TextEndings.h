@@ -34,25 +34,25 @@ int UnitAt(const unsigned char *stored, std::int32_t at, bool reversed) {
     return static_cast<int>(unit);
 }
 
-// The index of the first of `count` bytes equal to a, b or c, or `count`.
-[[gnu::always_inline]] inline std::int32_t FindFirstOf(const unsigned char *bytes,
-                                                       std::int32_t count, unsigned char a,
-                                                       unsigned char b, unsigned char c) {
+// The index of the first of `count` bytes that can end the text, or `count`. Every unit that
+// ends a text is 13 or less: 16 bytes at a time are sifted for such small bytes first.
+[[gnu::always_inline]] inline std::int32_t FindEndingByte(const unsigned char *bytes,
+                                                          std::int32_t count,
+                                                          const Endings &endings) {
     std::int32_t at = 0;
 #if defined(__SSE2__)
-    const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
-    const __m128i wantC = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i largest = _mm_set1_epi8(kCarriageReturn);
     for (; at + 16 <= count; at += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, wantA), _mm_cmpeq_epi8(chunk, wantB)),
-                         _mm_cmpeq_epi8(chunk, wantC));
-        if (const int mask = _mm_movemask_epi8(hits); mask != 0) return at + __builtin_ctz(mask);
+        int small = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, largest), chunk));
+        for (; small != 0; small &= small - 1) {
+            const std::int32_t found = at + __builtin_ctz(small);
+            if (endings.Ends(bytes[found])) return found;
+        }
     }
 #endif
     for (; at < count; ++at) {
-        if (bytes[at] == a || bytes[at] == b || bytes[at] == c) return at;
+        if (endings.Ends(bytes[at])) return at;
     }
     return count;
 }
@@ -63,11 +63,7 @@ template <typename Unit>
                                                       std::int32_t count, bool reversed,
                                                       const Endings &endings) {
     if constexpr (sizeof(Unit) == 1) {
-        if (!endings.lineBreak && !endings.zero) return count;
-        const unsigned char first = endings.lineBreak ? kLineFeed : kZero;
-        const unsigned char second = endings.lineBreak ? kCarriageReturn : kZero;
-        const unsigned char third = endings.zero ? kZero : kLineFeed;
-        return FindFirstOf(stored, count, first, second, third);
+        return endings.lineBreak || endings.zero ? FindEndingByte(stored, count, endings) : count;
     } else {
         std::int32_t at = 0;
         while (at < count && !endings.Ends(UnitAt<Unit>(stored, at, reversed)))

@@ -58,9 +58,31 @@ std::int32_t Tresk::ReadUnits(Unit **Units, std::int32_t Count) {
     return read;
 }
 
+// Count units that lie wholly in the window are taken, and the first Kept of them handed out,
+// straight from the window, as reading them into a buffer of their own and handing that out
+// would. Returns kLeavesWindow, without taking anything, when they do not lie in the window.
+template <typename Unit>
+std::int32_t Tresk::DeliverFromWindow(Unit **Output, std::int32_t Count, std::int32_t Kept) {
+    constexpr std::int32_t width = sizeof(Unit);
+    if (std::int64_t{Count} * width > UnreadBytes()) return kLeavesWindow;
+    if (const std::int32_t checked = CheckReadable(); checked < 0) return checked;
+    const unsigned char *stored = m_buffer + m_bufferIndex;
+    m_bufferIndex += Count * width;
+    m_readTransfer += Count * width;
+    m_transfer = Count * width;
+    m_getDone = 1;
+    return DeliverText(Output, stored, Kept, width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0);
+}
+
 template <typename Unit>
 std::int32_t Tresk::ReadFixed(Unit **Output, std::int32_t NumberOfCharacters) {
     if (NumberOfCharacters < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (const std::int32_t settled = SettleBits(); settled < 0) return settled;
+    if (const std::int32_t delivered =
+            DeliverFromWindow(Output, NumberOfCharacters, NumberOfCharacters);
+        delivered != kLeavesWindow) {
+        return delivered;
+    }
     Unit *units = nullptr;
     const std::int32_t read = ReadUnits(&units, NumberOfCharacters);
     if (read <= 0) return read;
@@ -75,6 +97,11 @@ std::int32_t Tresk::ReadPrefixed(Unit **Output, std::int32_t NumberOfCharacters)
     if (const std::int32_t read = GetLong(&count, 1, -1); read <= 0) return read;
     if (count < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     if (count == 0) return DeliverText<Unit>(Output, nullptr, 0);
+    const std::int32_t kept = NumberOfCharacters > 0 ? std::min(NumberOfCharacters, count) : count;
+    if (const std::int32_t delivered = DeliverFromWindow(Output, count, kept);
+        delivered != kLeavesWindow) {
+        return delivered;
+    }
 
     Unit *units = nullptr;
     const std::int32_t read = ReadUnits(&units, count);
@@ -83,8 +110,6 @@ std::int32_t Tresk::ReadPrefixed(Unit **Output, std::int32_t NumberOfCharacters)
     if (read < count) {
         result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     } else {
-        const std::int32_t kept =
-            NumberOfCharacters > 0 ? std::min(NumberOfCharacters, count) : count;
         result = DeliverText(Output, units, kept);
     }
     ReleaseUnits(units);

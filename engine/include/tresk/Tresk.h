@@ -386,6 +386,9 @@ private:
                                               std::int32_t Format);
     template <typename Unit>
     TRESK_LOCAL std::int32_t TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format);
+    template <typename Unit>
+    TRESK_LOCAL std::int32_t DeliverFromWindow(Unit **Output, std::int32_t Count,
+                                               std::int32_t Kept);
     TRESK_LOCAL std::int32_t CheckReadable();
     template <typename Caller, typename Stored>
     TRESK_LOCAL std::int32_t ReadConverted(Caller **Output, std::int32_t NumberOfCharacters,

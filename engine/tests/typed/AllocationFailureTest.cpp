@@ -63,16 +63,16 @@ TEST_F(EngineTypedAllocation, TextReads) {
         std::int32_t count;
         int allocations;
     } reads[] = {
-        // temporary, output
-        {"text prefixed", 1, false, true, ZVX_TEXT_PREFIXED, -1, 2},
-        // temporary, output
+        // output; the units come straight from the window the prefix loaded
+        {"text prefixed", 1, false, true, ZVX_TEXT_PREFIXED, -1, 1},
+        // temporary, output; the window is empty when the units are asked for
         {"unicode text fixed", 2, true, true, ZVX_TEXT_STRING, 10, 2},
         // output; the collector comes from the C heap
         {"text zero terminated", 1, false, true, ZVX_TEXT_NULLTERM, -1, 1},
-        // temporary of the stored text
-        {"text prefixed into a buffer", 1, false, false, ZVX_TEXT_PREFIXED, -1, 1},
-        // stored temporary, stored output, caller's output
-        {"text prefixed to UTF-16", 1, true, true, ZVX_TEXT_PREFIXED, -1, 3},
+        // nothing: straight from the window into the buffer
+        {"text prefixed into a buffer", 1, false, false, ZVX_TEXT_PREFIXED, -1, 0},
+        // stored output, caller's output
+        {"text prefixed to UTF-16", 1, true, true, ZVX_TEXT_PREFIXED, -1, 2},
         // stored output, caller's output
         {"unicode text line break to 8-bit", 2, false, true, ZVX_TEXT_CRLFTERM, -1, 2},
         // stored output

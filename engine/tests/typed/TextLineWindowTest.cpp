@@ -1,10 +1,12 @@
-// Terminated texts against a unit-by-unit reader built from one-unit element reads and UnGet,
-// on random files of text units, zeros, line feeds and carriage returns: every result, text,
-// position, counter and window size must be the same, whatever the window size, byte order,
-// format, starting point and end of file. The texts are read straight from the window when they
-// end in it, and collected when they run over window boundaries.
+// Texts read straight from the window against readers built from element reads and UnGet.
+// Terminated texts: a unit-by-unit reader, on random files of text units, zeros, line feeds and
+// carriage returns. Prefixed and fixed-length texts: a count, then the units in one element read,
+// on random files of counts (damaged ones too) and units. Every result, text, position, counter
+// and window size must be the same, whatever the window size, byte order, format, starting point
+// and end of file; texts that end in the window are read from it, the others as before.
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TypedTest.h"
 
@@ -182,6 +184,106 @@ TEST_F(EngineTypedLineWindow, ReadsAsTheUnitByUnitReaderDoes) {
         }
     }
     EXPECT_GT(texts, 2500) << "the files held few texts";
+}
+
+// A prefixed (format 0) or fixed-length (format 4) text: the count, then the units that the file
+// still holds, in one element read.
+Read ReadByElements(TreskProbe &file, int width, std::int32_t format, std::int32_t count) {
+    std::int32_t units = count;
+    if (format == ZVX_TEXT_PREFIXED) {
+        const std::int32_t read = file.GetBinary(&units, 1, 4, -1);
+        if (read <= 0) return {read, {}};
+        if (units < 0) return {file.MapError(-1, 13), {}};
+        if (units == 0) return {1, {}};
+    }
+    const std::int32_t wanted = std::min(units, (file.GetSize() - file.GetPosition()) / width);
+    std::vector<std::uint16_t> stored(static_cast<std::size_t>(std::max(wanted, 1)));
+    const std::int32_t read = wanted > 0 ? file.GetBinary(stored.data(), wanted, width, -1) : 0;
+    if (read < 0) return {read, {}};
+    if (format == ZVX_TEXT_PREFIXED && read < units) {
+        return {file.MapError(-1, 13), {}};
+    }
+    if (read == 0) return {0, {}};
+    const std::int32_t kept =
+        format == ZVX_TEXT_PREFIXED && count > 0 ? std::min(count, read) : read;
+    Read result{kept + 1, {}};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(stored.data());
+    for (std::int32_t i = 0; i < kept; ++i) {
+        result.text.push_back(width == 1 ? bytes[i] : static_cast<char16_t>(stored[i]));
+    }
+    return result;
+}
+
+// Counts, mostly fitting the units that follow, sometimes negative or far too large.
+Bytes RandomRecords(std::mt19937 &random, int width, bool bigEndian) {
+    Bytes bytes;
+    const int records = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int r = 0; r < records; ++r) {
+        const int roll = std::uniform_int_distribution<int>(0, 19)(random);
+        const std::int32_t count = roll == 0 ? -2 : roll == 1 ? 5000 : roll % 9;
+        const Bytes prefix = CountBytes(count, bigEndian);
+        bytes.insert(bytes.end(), prefix.begin(), prefix.end());
+        std::u16string units;
+        for (int i = 0; i < std::max(count, 0) && i < 12; ++i)
+            units.push_back(static_cast<char16_t>(u'a' + i + (width == 2 ? 0x100 * i : 0)));
+        const Bytes stored = UnitBytes(units, width, bigEndian);
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+    }
+    if (random() % 3 == 0) bytes.push_back('z');
+    return bytes;
+}
+
+TEST_F(EngineTypedLineWindow, CountedTextsReadAsTheirElementReadsDo) {
+    constexpr Window kWindows[] = {{16, -1}, {16, 5}, {16, 0}, {64, -1}};
+    std::mt19937 random(4321);
+    int texts = 0;
+    for (const ByteOrder &order : kByteOrders) {
+        for (const int width : {1, 2}) {
+            for (const std::int32_t format : {ZVX_TEXT_PREFIXED, ZVX_TEXT_STRING}) {
+                for (const Window &window : kWindows) {
+                    for (int trial = 0; trial < 8; ++trial) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << order.name << ", width " << width << ", format " << format
+                                     << ", window " << window.bufferSize << "/" << window.active
+                                     << ", trial " << trial);
+                        const Bytes bytes = RandomRecords(random, width, order.bigEndian);
+                        Tresk engine;
+                        TreskProbe elements;
+                        InitializeAndOpen(engine, MakeFile("engine.bin", bytes),
+                                          ModeFor(order.bigEndian), window.bufferSize);
+                        InitializeAndOpen(elements, MakeFile("elements.bin", bytes),
+                                          ModeFor(order.bigEndian), window.bufferSize);
+                        ASSERT_EQ(engine.SetActiveBufferSize(window.active), 0);
+                        ASSERT_EQ(elements.SetActiveBufferSize(window.active), 0);
+                        const auto start = static_cast<std::int32_t>(
+                            random() % 3 == 0 ? random() % (bytes.size() + 1) : 0);
+                        ASSERT_EQ(engine.SetPosition(start), elements.SetPosition(start));
+                        for (int step = 0; step < 40; ++step) {
+                            const std::int32_t count =
+                                format == ZVX_TEXT_PREFIXED && random() % 3 == 0
+                                    ? -1
+                                    : static_cast<std::int32_t>(random() % 9) + 1;
+                            const bool allocate = random() % 2 == 0;
+                            const std::int32_t begin = engine.GetPosition();
+                            const Read expected = ReadByElements(elements, width, format, count);
+                            const State expectedState = StateOf(elements);
+                            const Read actual = ReadAsText(engine, width, format, count, allocate);
+                            const State actualState = StateOf(engine);
+                            ASSERT_EQ(actual.result, expected.result) << "step " << step;
+                            ASSERT_EQ(actual.text, expected.text) << "step " << step;
+                            ASSERT_EQ(actualState, expectedState) << "step " << step;
+                            if (actual.result >= 0) {
+                                ASSERT_EQ(engine.GetTransfer(), actualState.position - begin);
+                            }
+                            ++texts;
+                            if (actual.result <= 0) break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 300) << "the files held few texts";
 }
 
 }  // namespace
