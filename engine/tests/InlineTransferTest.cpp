@@ -194,4 +194,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{ZVX_MODE_READ | ZVX_MODE_CLOSE, 24, -1},
                       Layout{ZVX_MODE_WRITE | ZVX_MODE_CLOSE | ZVX_MODE_BIGEND, 24, -1}));
 
+// A close whose write-back fails lets the file go but leaves the window's bytes where they were:
+// the typed forms must not copy from or into that window any more.
+using EngineInlineBinding = EngineTest;
+
+TEST_F(EngineInlineBinding, TypedTransfersNeedABoundFileEvenWithBytesInTheWindow) {
+    const std::string path = MakeFile("data.bin", PatternBytes(64));
+    Tresk file;
+    InitializeAndOpen(file, path);
+    std::int32_t value = 0;
+    ASSERT_EQ(file.GetLong(&value, 1, 0), 1);
+    ASSERT_EQ(file.PutLong(&value, 1, -1), 1);
+    {
+        faultplan::Scope plan;
+        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        EXPECT_TRUE(FailedWith(file, file.Close(), ZVX_FAILURE_WRITE, ERROR_DISK_FULL));
+    }
+    EXPECT_TRUE(
+        FailedWith(file, file.GetLong(&value, 1, -1), ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(
+        FailedWith(file, file.PutLong(&value, 1, -1), ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE));
+    double number = 0;
+    EXPECT_TRUE(FailedWith(file, file.GetDouble(&number, 1, -1), ZVX_FAILURE_INTERNAL,
+                           ERROR_INVALID_HANDLE));
+}
+
 }  // namespace
