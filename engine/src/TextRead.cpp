@@ -67,11 +67,8 @@ std::int32_t Tresk::DeliverFromWindow(Unit **Output, std::int32_t Count, std::in
     if (std::int64_t{Count} * width > UnreadBytes()) return kLeavesWindow;
     if (const std::int32_t checked = CheckReadable(); checked < 0) return checked;
     const unsigned char *stored = m_buffer + m_bufferIndex;
-    m_bufferIndex += Count * width;
-    m_readTransfer += Count * width;
-    m_transfer = Count * width;
-    m_getDone = 1;
-    return DeliverText(Output, stored, Kept, width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0);
+    AdvanceRead(Count * width, Count * width);
+    return DeliverText(Output, stored, Kept, IsBigEndian());
 }
 
 template <typename Unit>
@@ -144,15 +141,13 @@ std::int32_t Tresk::ReadLineInWindow(Unit **Output, std::int32_t NumberOfCharact
     constexpr std::int32_t width = sizeof(Unit);
     const text::Endings endings(Format);
     if (const std::int32_t checked = CheckReadable(); checked < 0) return checked;
-    if ((m_bitMode | m_bitCount) != 0) {
-        if (const std::int32_t settled = SettleBits(); settled < 0) return settled;
-    }
+    if (const std::int32_t settled = SettleBits(); settled < 0) return settled;
     if (m_bufferIndex >= m_blockSize && m_activeBufferSize > 0) {  // as taking a unit would
         if (const std::int32_t loaded = ReadBlock(-1); loaded <= 0) return loaded;
     }
     const unsigned char *stored = m_buffer + m_bufferIndex;
     const std::int32_t units = UnreadBytes() / width;
-    const bool reversed = width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0;
+    const bool reversed = IsBigEndian();
     const auto unitAt = [&](std::int32_t at) { return text::UnitAt<Unit>(stored, at, reversed); };
 
     const std::int32_t length = text::FindEnding<Unit>(stored, units, reversed, endings);
@@ -182,10 +177,7 @@ std::int32_t Tresk::ReadLineInWindow(Unit **Output, std::int32_t NumberOfCharact
         }
     }
 
-    m_bufferIndex += taken * width;
-    m_readTransfer += taken * width;
-    m_transfer = width;
-    m_getDone = 1;
+    AdvanceRead(taken * width, width);
     if (giveBack) {
         if (const std::int32_t givenBack = UnGet(-1); givenBack < 0) return givenBack;
     }
@@ -201,7 +193,7 @@ template <typename Unit>
 std::int32_t Tresk::TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format) {
     constexpr std::int32_t width = sizeof(Unit);
     const unsigned char *stored = m_buffer + m_bufferIndex;
-    const bool reversed = width > 1 && (m_mode & ZVX_MODE_BIGEND) != 0;
+    const bool reversed = IsBigEndian();
     const auto room = static_cast<std::int32_t>(
         std::min<std::int64_t>(UnreadBytes() / width, Kept.Capacity() - Kept.m_count));
     const std::int32_t ordinary =
@@ -209,10 +201,7 @@ std::int32_t Tresk::TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format) {
     if (ordinary == 0) return 0;
     tresk_window::CopyElements<Unit>(Kept.m_items + Kept.m_count, stored, ordinary, reversed);
     Kept.m_count += ordinary;
-    m_bufferIndex += ordinary * width;
-    m_readTransfer += ordinary * width;
-    m_transfer = width;
-    m_getDone = 1;
+    AdvanceRead(ordinary * width, width);
     return ordinary;
 }
 

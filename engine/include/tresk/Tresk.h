@@ -327,6 +327,15 @@ private:
     TRESK_LOCAL bool CanWrite() const { return (m_mode & ZVX_MODE_WRITE) != 0; }
     TRESK_LOCAL bool UsesUnicodeCalls() const { return m_unicodePlatform && m_unicodeEnabled; }
     TRESK_LOCAL std::int32_t UnreadBytes() const { return m_blockSize - m_bufferIndex; }
+    TRESK_LOCAL bool IsBigEndian() const { return (m_mode & ZVX_MODE_BIGEND) != 0; }
+    TRESK_LOCAL bool NoBitsPending() const { return (m_bitMode | m_bitCount) == 0; }
+    // Bytes taken from the window by a read, and what the read reports as its transfer.
+    TRESK_LOCAL void AdvanceRead(std::int32_t Bytes, std::int32_t Transfer) {
+        m_bufferIndex += Bytes;
+        m_readTransfer += Bytes;
+        m_transfer = Transfer;
+        m_getDone = 1;
+    }
     TRESK_LOCAL std::int32_t WriteLimit() const;
     TRESK_LOCAL void TakeBytes(void *Destination, std::int32_t Count);
     TRESK_LOCAL void PutBytes(const void *Source, std::int32_t Count);

@@ -26,7 +26,8 @@ struct WordOf<8> {
     static Type Reverse(Type word) { return __builtin_bswap64(word); }
 };
 
-// Copies Count elements from Source to Target, each with its bytes reversed when Reverse is set.
+// Copies Count elements from Source to Target, each with its bytes reversed when Reverse is set
+// (single bytes stay as they are).
 template <typename Element>
 inline void CopyElements(void *Target, const void *Source, std::int32_t Count, bool Reverse) {
     const auto bytes = static_cast<std::size_t>(Count) * sizeof(Element);
@@ -50,11 +51,9 @@ inline void CopyElements(void *Target, const void *Source, std::int32_t Count, b
 template <typename Element>
 inline bool Tresk::TakesInWindow(const Element *Buffer, std::int32_t NumberOfElements,
                                  std::int32_t FilePosition) const {
-    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 &&
-           (m_mode & ZVX_MODE_READ) != 0 && (m_bitMode | m_bitCount) == 0 &&
-           m_file != INVALID_HANDLE_VALUE &&
-           std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)} <=
-               m_blockSize - m_bufferIndex;
+    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 && CanRead() &&
+           NoBitsPending() && IsBound() &&
+           std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)} <= UnreadBytes();
 }
 
 template <typename Element>
@@ -62,9 +61,8 @@ inline bool Tresk::PutsInWindow(const Element *Buffer, std::int32_t NumberOfElem
                                 std::int32_t FilePosition) const {
     const std::int64_t end = std::int64_t{m_bufferIndex} +
                              std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 &&
-           (m_mode & ZVX_MODE_WRITE) != 0 && (m_bitMode | m_bitCount) == 0 &&
-           m_file != INVALID_HANDLE_VALUE && end <= m_activeBufferSize &&
+    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 && CanWrite() &&
+           NoBitsPending() && IsBound() && end <= m_activeBufferSize &&
            m_bufferPos + end <= INT32_MAX;
 }
 
@@ -74,14 +72,10 @@ template <typename Element>
 inline void Tresk::TakeElements(Element *Buffer, std::int32_t NumberOfElements) {
     const auto bytes = static_cast<std::int32_t>(NumberOfElements * sizeof(Element));
     const unsigned char *source = m_buffer + m_bufferIndex;
-    const bool reverse = (m_mode & ZVX_MODE_BIGEND) != 0;
-    m_bufferIndex += bytes;
-    m_readTransfer += bytes;
-    m_transfer = bytes;
-    m_getDone = 1;
+    AdvanceRead(bytes, bytes);
     m_error = 0;
     m_failure = 0;
-    tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, reverse);
+    tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, IsBigEndian());
 }
 
 // As the read: the members first, then the copy into the window.
@@ -91,7 +85,6 @@ inline void Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfEleme
     const std::int32_t start = m_bufferIndex;
     const std::int32_t end = start + bytes;
     unsigned char *target = m_buffer + start;
-    const bool reverse = (m_mode & ZVX_MODE_BIGEND) != 0;
     if (start < m_dirtyStart) m_dirtyStart = start;
     m_bufferIndex = end;
     m_writeTransfer += bytes;
@@ -102,7 +95,7 @@ inline void Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfEleme
     m_getDone = 0;
     m_error = 0;
     m_failure = 0;
-    tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, reverse);
+    tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, IsBigEndian());
 }
 
 template <typename Element>

@@ -4,6 +4,7 @@
 // on random files of counts (damaged ones too) and units. Every result, text, position, counter
 // and window size must be the same, whatever the window size, byte order, format, starting point
 // and end of file; texts that end in the window are read from it, the others as before.
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ std::int32_t ConsumeZeroUnit(Tresk &file, int width) {
 }
 
 // The terminated text read one unit at a time, giving back what does not belong to it.
-Read ReadByUnits(Tresk &file, int width, std::int32_t format, std::int32_t count) {
+Read ReadByUnits(TreskProbe &file, int width, std::int32_t format, std::int32_t count) {
     const bool zeroEnds = (format & ZVX_TEXT_NULLTERM) != 0;
     const bool lineBreakEnds = (format & ZVX_TEXT_CRLFTERM) != 0;
     std::u16string kept;
@@ -132,57 +133,94 @@ struct Window {
     std::int32_t active;
 };
 
-using EngineTypedLineWindow = EngineTest;
+// One way of storing texts and reading them back.
+struct Layout {
+    bool bigEndian;
+    int width;
+    std::int32_t format;
+    Window window;
+};
 
-TEST_F(EngineTypedLineWindow, ReadsAsTheUnitByUnitReaderDoes) {
-    constexpr Window kWindows[] = {{16, -1}, {16, 7}, {16, 3}, {16, 1}, {16, 0}, {64, -1}};
-    std::mt19937 random(1234);
-    int texts = 0;
-    for (const ByteOrder &order : kByteOrders) {
-        for (const int width : {1, 2}) {
-            for (const std::int32_t format :
-                 {ZVX_TEXT_NULLTERM, ZVX_TEXT_CRLFTERM, ZVX_TEXT_NULLTERM | ZVX_TEXT_CRLFTERM}) {
-                for (const Window &window : kWindows) {
-                    for (int trial = 0; trial < 8; ++trial) {
+using Model = Read (*)(TreskProbe &file, int width, std::int32_t format, std::int32_t count);
+
+class EngineTypedLineWindow : public EngineTest {
+protected:
+    // Opens the bytes twice with the layout's window, moves both to `start`, then reads up to
+    // `steps` texts from both, the engine's reader on one and the model on the other, until the
+    // end of the file or a failure; `nextCount` gives each read's NumberOfCharacters. Every
+    // result, text and state must agree. Returns the texts read.
+    template <typename NextCount>
+    int CompareReads(const Bytes &bytes, const Layout &layout, std::int32_t start, int steps,
+                     Model model, NextCount nextCount, std::mt19937 &random) {
+        Tresk engine;
+        TreskProbe reference;
+        const std::int32_t mode = ModeFor(layout.bigEndian);
+        InitializeAndOpen(engine, MakeFile("engine.bin", bytes), mode, layout.window.bufferSize);
+        InitializeAndOpen(reference, MakeFile("reference.bin", bytes), mode,
+                          layout.window.bufferSize);
+        EXPECT_EQ(engine.SetActiveBufferSize(layout.window.active), 0);
+        EXPECT_EQ(reference.SetActiveBufferSize(layout.window.active), 0);
+        EXPECT_EQ(engine.SetPosition(start), reference.SetPosition(start));
+        int texts = 0;
+        for (int step = 0; step < steps; ++step) {
+            SCOPED_TRACE(::testing::Message() << "step " << step);
+            const std::int32_t count = nextCount();
+            const bool allocate = random() % 2 == 0;
+            const std::int32_t begin = engine.GetPosition();
+            const Read expected = model(reference, layout.width, layout.format, count);
+            const State expectedState = StateOf(reference);
+            const Read actual = ReadAsText(engine, layout.width, layout.format, count, allocate);
+            const State actualState = StateOf(engine);
+            EXPECT_EQ(actual.result, expected.result);
+            EXPECT_EQ(actual.text, expected.text);
+            EXPECT_EQ(actualState, expectedState);
+            if (actual.result >= 0) {
+                EXPECT_EQ(engine.GetTransfer(), actualState.position - begin);
+            }
+            ++texts;
+            if (actual.result <= 0 || ::testing::Test::HasFailure()) break;
+        }
+        return texts;
+    }
+
+    // Runs the trial on every layout of both byte orders, both widths and the formats and windows
+    // given, until one fails.
+    template <typename Trial>
+    static void ForEachLayout(std::initializer_list<std::int32_t> formats,
+                              std::initializer_list<Window> windows, Trial trial) {
+        for (const ByteOrder &order : kByteOrders) {
+            for (const int width : {1, 2}) {
+                for (const std::int32_t format : formats) {
+                    for (const Window &window : windows) {
                         SCOPED_TRACE(::testing::Message()
                                      << order.name << ", width " << width << ", format " << format
-                                     << ", window " << window.bufferSize << "/" << window.active
-                                     << ", trial " << trial);
-                        const Bytes bytes = RandomText(random, width);
-                        Tresk engine;
-                        Tresk units;
-                        InitializeAndOpen(engine, MakeFile("engine.bin", bytes),
-                                          ModeFor(order.bigEndian), window.bufferSize);
-                        InitializeAndOpen(units, MakeFile("units.bin", bytes),
-                                          ModeFor(order.bigEndian), window.bufferSize);
-                        ASSERT_EQ(engine.SetActiveBufferSize(window.active), 0);
-                        ASSERT_EQ(units.SetActiveBufferSize(window.active), 0);
-                        const auto start = static_cast<std::int32_t>(random() % (bytes.size() + 1));
-                        ASSERT_EQ(engine.SetPosition(start), units.SetPosition(start));
-                        for (int step = 0; step < 80; ++step) {
-                            const std::int32_t count =
-                                random() % 5 == 0 ? -1
-                                                  : static_cast<std::int32_t>(random() % 4) + 1;
-                            const bool allocate = random() % 2 == 0;
-                            const std::int32_t begin = engine.GetPosition();
-                            const Read expected = ReadByUnits(units, width, format, count);
-                            const State expectedState = StateOf(units);
-                            const Read actual = ReadAsText(engine, width, format, count, allocate);
-                            const State actualState = StateOf(engine);
-                            ASSERT_EQ(actual.result, expected.result) << "step " << step;
-                            ASSERT_EQ(actual.text, expected.text) << "step " << step;
-                            ASSERT_EQ(actualState, expectedState) << "step " << step;
-                            if (actual.result >= 0) {
-                                ASSERT_EQ(engine.GetTransfer(), actualState.position - begin);
-                            }
-                            ++texts;
-                            if (actual.result == 0) break;
-                        }
+                                     << ", window " << window.bufferSize << "/" << window.active);
+                        trial(Layout{order.bigEndian, width, format, window});
+                        if (::testing::Test::HasFailure()) return;
                     }
                 }
             }
         }
     }
+};
+
+TEST_F(EngineTypedLineWindow, ReadsAsTheUnitByUnitReaderDoes) {
+    std::mt19937 random(1234);
+    int texts = 0;
+    ForEachLayout(
+        {ZVX_TEXT_NULLTERM, ZVX_TEXT_CRLFTERM, ZVX_TEXT_NULLTERM | ZVX_TEXT_CRLFTERM},
+        {{16, -1}, {16, 7}, {16, 3}, {16, 1}, {16, 0}, {64, -1}}, [&](const Layout &layout) {
+            for (int trial = 0; trial < 8; ++trial) {
+                const Bytes bytes = RandomText(random, layout.width);
+                const auto start = static_cast<std::int32_t>(random() % (bytes.size() + 1));
+                texts += CompareReads(
+                    bytes, layout, start, 80, ReadByUnits,
+                    [&] {
+                        return random() % 5 == 0 ? -1 : static_cast<std::int32_t>(random() % 4) + 1;
+                    },
+                    random);
+            }
+        });
     EXPECT_GT(texts, 2500) << "the files held few texts";
 }
 
@@ -234,55 +272,24 @@ Bytes RandomRecords(std::mt19937 &random, int width, bool bigEndian) {
 }
 
 TEST_F(EngineTypedLineWindow, CountedTextsReadAsTheirElementReadsDo) {
-    constexpr Window kWindows[] = {{16, -1}, {16, 5}, {16, 0}, {64, -1}};
     std::mt19937 random(4321);
     int texts = 0;
-    for (const ByteOrder &order : kByteOrders) {
-        for (const int width : {1, 2}) {
-            for (const std::int32_t format : {ZVX_TEXT_PREFIXED, ZVX_TEXT_STRING}) {
-                for (const Window &window : kWindows) {
-                    for (int trial = 0; trial < 8; ++trial) {
-                        SCOPED_TRACE(::testing::Message()
-                                     << order.name << ", width " << width << ", format " << format
-                                     << ", window " << window.bufferSize << "/" << window.active
-                                     << ", trial " << trial);
-                        const Bytes bytes = RandomRecords(random, width, order.bigEndian);
-                        Tresk engine;
-                        TreskProbe elements;
-                        InitializeAndOpen(engine, MakeFile("engine.bin", bytes),
-                                          ModeFor(order.bigEndian), window.bufferSize);
-                        InitializeAndOpen(elements, MakeFile("elements.bin", bytes),
-                                          ModeFor(order.bigEndian), window.bufferSize);
-                        ASSERT_EQ(engine.SetActiveBufferSize(window.active), 0);
-                        ASSERT_EQ(elements.SetActiveBufferSize(window.active), 0);
-                        const auto start = static_cast<std::int32_t>(
-                            random() % 3 == 0 ? random() % (bytes.size() + 1) : 0);
-                        ASSERT_EQ(engine.SetPosition(start), elements.SetPosition(start));
-                        for (int step = 0; step < 40; ++step) {
-                            const std::int32_t count =
-                                format == ZVX_TEXT_PREFIXED && random() % 3 == 0
-                                    ? -1
-                                    : static_cast<std::int32_t>(random() % 9) + 1;
-                            const bool allocate = random() % 2 == 0;
-                            const std::int32_t begin = engine.GetPosition();
-                            const Read expected = ReadByElements(elements, width, format, count);
-                            const State expectedState = StateOf(elements);
-                            const Read actual = ReadAsText(engine, width, format, count, allocate);
-                            const State actualState = StateOf(engine);
-                            ASSERT_EQ(actual.result, expected.result) << "step " << step;
-                            ASSERT_EQ(actual.text, expected.text) << "step " << step;
-                            ASSERT_EQ(actualState, expectedState) << "step " << step;
-                            if (actual.result >= 0) {
-                                ASSERT_EQ(engine.GetTransfer(), actualState.position - begin);
-                            }
-                            ++texts;
-                            if (actual.result <= 0) break;
-                        }
-                    }
-                }
-            }
-        }
-    }
+    ForEachLayout({ZVX_TEXT_PREFIXED, ZVX_TEXT_STRING}, {{16, -1}, {16, 5}, {16, 0}, {64, -1}},
+                  [&](const Layout &layout) {
+                      for (int trial = 0; trial < 8; ++trial) {
+                          const Bytes bytes = RandomRecords(random, layout.width, layout.bigEndian);
+                          const auto start = static_cast<std::int32_t>(
+                              random() % 3 == 0 ? random() % (bytes.size() + 1) : 0);
+                          texts += CompareReads(
+                              bytes, layout, start, 40, ReadByElements,
+                              [&] {
+                                  return layout.format == ZVX_TEXT_PREFIXED && random() % 3 == 0
+                                             ? -1
+                                             : static_cast<std::int32_t>(random() % 9) + 1;
+                              },
+                              random);
+                      }
+                  });
     EXPECT_GT(texts, 300) << "the files held few texts";
 }
 
