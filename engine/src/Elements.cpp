@@ -72,7 +72,7 @@ std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
     // A whole request needs no division: the common case of small reads stays cheap.
     const bool whole = copied == byteCount;
     const auto count = whole ? NumberOfElements : static_cast<std::int32_t>(copied / ElementSize);
-    if ((m_mode & ZVX_MODE_BIGEND) && ElementSize > 1) {
+    if (IsBigEndian() && ElementSize > 1) {
         ChangeByteOrder(*Buffer, nullptr, ElementSize, count);
     }
     if (const auto partial = whole ? 0 : static_cast<std::int32_t>(copied % ElementSize);
@@ -106,7 +106,7 @@ std::int32_t Tresk::PutBinary(const void *Buffer, std::int32_t NumberOfElements,
 
     const auto *source = static_cast<const unsigned char *>(Buffer);
     unsigned char *reversed = nullptr;
-    if ((m_mode & ZVX_MODE_BIGEND) && ElementSize >= 2 && ElementSize <= kWidestReversedElement) {
+    if (IsBigEndian() && ElementSize >= 2 && ElementSize <= kWidestReversedElement) {
         reversed = new (std::nothrow) unsigned char[static_cast<std::size_t>(byteCount)];
         if (reversed == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
         ChangeByteOrder(const_cast<void *>(Buffer), reversed, ElementSize, NumberOfElements);

@@ -22,28 +22,28 @@ std::int32_t Tresk::FindShort(const std::int16_t *ShortData, std::int32_t Number
                               std::int32_t StartingPosition, std::int32_t Range,
                               std::int32_t Options) {
     return Search(ShortData, 2, NumberOfElements, StartingPosition, Range, Options, 0,
-                  (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
+                  IsBigEndian(), nullptr);
 }
 
 std::int32_t Tresk::FindLong(const std::int32_t *LongData, std::int32_t NumberOfElements,
                              std::int32_t StartingPosition, std::int32_t Range,
                              std::int32_t Options) {
-    return Search(LongData, 4, NumberOfElements, StartingPosition, Range, Options, 0,
-                  (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
+    return Search(LongData, 4, NumberOfElements, StartingPosition, Range, Options, 0, IsBigEndian(),
+                  nullptr);
 }
 
 std::int32_t Tresk::FindFloat(const float *FloatData, std::int32_t NumberOfElements,
                               std::int32_t StartingPosition, std::int32_t Range,
                               std::int32_t Options) {
     return Search(FloatData, 4, NumberOfElements, StartingPosition, Range, Options, 0,
-                  (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
+                  IsBigEndian(), nullptr);
 }
 
 std::int32_t Tresk::FindDouble(const double *DoubleData, std::int32_t NumberOfElements,
                                std::int32_t StartingPosition, std::int32_t Range,
                                std::int32_t Options) {
     return Search(DoubleData, 8, NumberOfElements, StartingPosition, Range, Options, 0,
-                  (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
+                  IsBigEndian(), nullptr);
 }
 
 std::int32_t Tresk::FindBinary(const void *Pattern, std::int32_t NumberOfElements,
@@ -64,7 +64,7 @@ std::int32_t Tresk::FindText(const Char *TextData, std::int32_t NumberOfCharacte
     const std::int32_t length = text::CutLength(TextData, NumberOfCharacters);
     if (length > 0) {
         return Search(TextData, sizeof(Char), length, StartingPosition, Range, Options, 1,
-                      (m_mode & ZVX_MODE_BIGEND) != 0, nullptr);
+                      IsBigEndian(), nullptr);
     }
     if (Options & ZVX_FIND_TEXT_STRING) {
         ClearError();
@@ -126,7 +126,7 @@ std::int32_t Tresk::FindVariant(const VARIANT *VariantData, std::int32_t NumberO
                                 std::int32_t StartingPosition, std::int32_t Range,
                                 std::int32_t Options) {
     return FindVar(VariantData, NumberOfElements, VT_VARIANT, StartingPosition, Range, Options,
-                   (m_mode & ZVX_MODE_BIGEND) != 0);
+                   IsBigEndian());
 }
 
 std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,

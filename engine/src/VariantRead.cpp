@@ -117,7 +117,7 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
 
     runs.m_current = 0;
     std::int32_t used = arrived;
-    const int swap = !fromRuns && (m_mode & ZVX_MODE_BIGEND) != 0;
+    const int swap = !fromRuns && IsBigEndian();
     std::int32_t result = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
                                  &used, &count, DataType, 1, fromRuns, swap);
     if (result < 0) {

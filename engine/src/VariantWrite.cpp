@@ -160,6 +160,5 @@ std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::i
 
 std::int32_t Tresk::PutVariant(const VARIANT *VariantBuffer, std::int32_t NumberOfElements,
                                std::int32_t FilePosition) {
-    return PutVar(FilePosition, VariantBuffer, NumberOfElements, VT_VARIANT,
-                  (m_mode & ZVX_MODE_BIGEND) != 0);
+    return PutVar(FilePosition, VariantBuffer, NumberOfElements, VT_VARIANT, IsBigEndian());
 }
