@@ -1,4 +1,5 @@
 // Reading stored VARIANT data from the file: in one piece, or run by run when strings are involved.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -7,6 +8,9 @@
 #include "VariantTypes.h"
 
 namespace {
+
+// What the in-place read returns when it does not apply.
+constexpr std::int32_t kNotInPlace = INT32_MIN;
 
 // A string record in memory: the count of units, then the units.
 void *MakeRecord(const char16_t *units, std::int32_t count) {
@@ -98,6 +102,11 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     void *bytes = nullptr;
     std::int32_t arrived = 0;
     if (!fromRuns) {
+        if (const std::int32_t inPlace =
+                ReadArrayInPlace(VariantBuffer, size, count, FilePosition, DataType);
+            inPlace != kNotInPlace) {
+            return inPlace;
+        }
         arrived = GetBinaryAlloc(&bytes, size, 1, FilePosition);
         if (arrived < 0) return arrived;
     } else {
@@ -118,18 +127,61 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     runs.m_current = 0;
     std::int32_t used = arrived;
     const int swap = !fromRuns && IsBigEndian();
-    std::int32_t result = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
-                                 &used, &count, DataType, 1, fromRuns, swap);
-    if (result < 0) {
+    const std::int32_t set = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
+                                    &used, &count, DataType, 1, fromRuns, swap);
+    ::operator delete(bytes);
+    return FinishVariantRead(set, arrived, used, count);
+}
+
+// The end of a read whose bytes have set the VARIANT (Set: the type set, or a failure): a
+// failure gives the whole read back; bytes that arrived but were not used are given back.
+std::int32_t Tresk::FinishVariantRead(std::int32_t Set, std::int32_t Arrived, std::int32_t Used,
+                                      std::int32_t Count) {
+    if (Set < 0) {
         const std::int32_t error = m_error;
         UnGet(-1);
-        result = MapError(result, error);
-    } else if (used < arrived) {
-        const std::int32_t givenBack = UnGet(arrived - used);
-        result = givenBack < 0 ? givenBack : count;
-    } else {
-        result = count;
+        return MapError(Set, error);
     }
-    ::operator delete(bytes);
-    return result;
+    if (Used < Arrived) {
+        const std::int32_t givenBack = UnGet(Arrived - Used);
+        return givenBack < 0 ? givenBack : Count;
+    }
+    return Count;
+}
+
+// Whether the file holds Size bytes from FilePosition, or from the current position when it is
+// negative. A size that cannot be told counts as no.
+bool Tresk::HoldsBytes(std::int32_t Size, std::int32_t FilePosition) {
+    if (FilePosition < 0 && Size <= UnreadBytes()) return true;
+    const std::int32_t fileSize = GetSize();
+    if (fileSize < 0) {
+        ClearError();
+        return false;
+    }
+    const std::int64_t begin = FilePosition >= 0 ? FilePosition : CurrentPosition();
+    return begin + Size <= fileSize;
+}
+
+// A plain read into a typed array that already has room for all Count values: the bytes go
+// straight into the array's data, where SetVar would copy them from a buffer of their own, and
+// leave the object as that read would. Taken only when the file holds all Size bytes, so that
+// the end of the file cuts no element. Returns kNotInPlace, having read nothing, otherwise.
+std::int32_t Tresk::ReadArrayInPlace(VARIANT *Variant, std::int32_t Size, std::int32_t Count,
+                                     std::int32_t FilePosition, std::int32_t DataType) {
+    std::int32_t width = 0;
+    SAFEARRAY *array = variant::ArrayFilledInPlace(Variant, Count, DataType, &width);
+    if (array == nullptr || std::int64_t{Count} * width != Size || !NoBitsPending() ||
+        !HoldsBytes(Size, FilePosition)) {
+        return kNotInPlace;
+    }
+    void *data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) return kNotInPlace;
+    const std::int32_t arrived = GetBinary(data, Size, 1, FilePosition);
+    const std::int32_t count = arrived > 0 ? std::min(Count, arrived / width) : 0;
+    if (count > 0 && IsBigEndian()) ChangeByteOrder(data, nullptr, width, count);
+    const HRESULT unlocked = SafeArrayUnaccessData(array);
+    if (arrived <= 0) return arrived;
+    const std::int32_t set =
+        FAILED(unlocked) ? MapError(ZVX_FAILURE_INTERNAL, unlocked) : variant::TypeOf(Variant);
+    return FinishVariantRead(set, arrived, count * width, count);
 }

@@ -99,6 +99,25 @@ inline bool HoldsNoValues(const VARIANT *v) {
     return true;
 }
 
+// The array of a typed one-dimensional array VARIANT that takes Count values of a plain read
+// without being enlarged, filled in place with the stored bytes as they are; its element width
+// goes to Width. Null for any other VARIANT.
+inline SAFEARRAY *ArrayFilledInPlace(const VARIANT *v, std::int32_t Count, std::int32_t DataType,
+                                     std::int32_t *Width) {
+    const std::int32_t declared = TypeOf(v);
+    const std::int32_t type = DataType == VT_VARIANT ? declared : DataType;
+    if (!IsArray(v) || declared == VT_VARIANT || declared == VT_BSTR || !IsScalarType(type) ||
+        !Compatible(declared, type)) {
+        return nullptr;
+    }
+    SAFEARRAY *array = ArrayOf(v);
+    if (array == nullptr || array->cDims != 1) return nullptr;
+    const ULONG elements = array->rgsabound[0].cElements;
+    if (Count <= 0 || elements > INT32_MAX || elements < static_cast<ULONG>(Count)) return nullptr;
+    *Width = StoredSize(type);
+    return array;
+}
+
 // The stored size of a string record of `units` UTF-16 units.
 inline std::int64_t RecordSize(std::int64_t units) {
     return kRecordHeader + 2 * units;

@@ -438,6 +438,12 @@ private:
                                             int FromRuns, int Swap);
     TRESK_LOCAL std::int32_t ReadRuns(IData<TKVarMap *> *Runs, std::int32_t FilePosition,
                                       std::int32_t *Bytes, std::int32_t *Values);
+    TRESK_LOCAL std::int32_t FinishVariantRead(std::int32_t Set, std::int32_t Arrived,
+                                               std::int32_t Used, std::int32_t Count);
+    TRESK_LOCAL bool HoldsBytes(std::int32_t Size, std::int32_t FilePosition);
+    TRESK_LOCAL std::int32_t ReadArrayInPlace(VARIANT *Variant, std::int32_t Size,
+                                              std::int32_t Count, std::int32_t FilePosition,
+                                              std::int32_t DataType);
     TRESK_LOCAL std::int32_t ReadStringRun(TKVarMap *Run, std::int32_t *FilePosition,
                                            std::int32_t *Bytes, std::int32_t *Values);
     TRESK_LOCAL std::int32_t PreparePlainPattern(search::Pattern &Pattern, std::int32_t ElementSize,
