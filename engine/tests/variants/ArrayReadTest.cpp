@@ -94,6 +94,19 @@ protected:
         ASSERT_EQ(file.SetActiveBufferSize(layout.activeSize), 0);
     }
 
+    // The two objects, each on its own copy of the file, and the array the VARIANT side fills.
+    struct Sides {
+        Tresk variant;
+        Tresk element;
+        VariantBox box;
+    };
+
+    void OpenSides(Sides &sides, const Bytes &bytes, const Layout &layout, const Shape &shape) {
+        Open(sides.variant, "variant.bin", bytes, layout);
+        Open(sides.element, "element.bin", bytes, layout);
+        MakeArray(sides.box, shape);
+    }
+
     // Runs the read on both objects and compares them; the array's cells beyond the values read
     // must stay untouched.
     void ExpectSameAsElementRead(const Bytes &bytes, const Layout &layout, const Shape &shape,
@@ -101,12 +114,10 @@ protected:
         SCOPED_TRACE(::testing::Message()
                      << layout.name << ", type " << shape.type << ", skip " << read.skipped
                      << ", count " << read.count << ", position " << read.position);
-        Tresk variantSide;
-        Tresk elementSide;
-        Open(variantSide, "variant.bin", bytes, layout);
-        Open(elementSide, "element.bin", bytes, layout);
-        VariantBox box;
-        MakeArray(box, shape);
+        Sides sides;
+        OpenSides(sides, bytes, layout, shape);
+        Tresk &variantSide = sides.variant;
+        Tresk &elementSide = sides.element;
         const auto width = static_cast<std::int32_t>(StoredWidth(shape.type));
         const std::int32_t values =
             read.count < 0 ? static_cast<std::int32_t>(kElements) : read.count;
@@ -117,7 +128,7 @@ protected:
         }
 
         const std::int32_t got =
-            variantSide.GetVariant(&box.Root(), read.count, read.position, shape.dataType);
+            variantSide.GetVariant(&sides.box.Root(), read.count, read.position, shape.dataType);
         Bytes expected(static_cast<std::size_t>(values * width));
         const std::int32_t elements =
             elementSide.GetBinary(expected.data(), values, width, read.position);
@@ -125,7 +136,7 @@ protected:
         const Trace elementTrace = Observe(elementSide, elements);
         EXPECT_EQ(Describe(variantTrace), Describe(elementTrace));
 
-        const auto *cells = static_cast<const std::uint8_t *>(ArrayOf(box.Root())->pvData);
+        const auto *cells = static_cast<const std::uint8_t *>(ArrayOf(sides.box.Root())->pvData);
         const std::size_t taken = std::max(elements, 0) * static_cast<std::size_t>(width);
         EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + taken, cells));
         EXPECT_TRUE(std::all_of(cells + taken, cells + kElements * width,
@@ -170,23 +181,21 @@ TEST_F(EngineVariantArrayRead, FailsAsTheElementReadDoesWhenTheSystemReadFails) 
     for (const Layout &layout : kLayouts) {
         for (const int failingRead : {1, 2, 3}) {
             SCOPED_TRACE(::testing::Message() << layout.name << ", failing read " << failingRead);
-            Tresk variantSide;
-            Tresk elementSide;
-            Open(variantSide, "variant.bin", bytes, layout);
-            Open(elementSide, "element.bin", bytes, layout);
-            VariantBox box;
-            MakeArray(box, shape);
+            Sides sides;
+            OpenSides(sides, bytes, layout, shape);
             Trace traces[2];
             {
                 faultplan::Scope plan;
                 faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE);
-                traces[0] = Observe(variantSide, variantSide.GetVariant(&box.Root(), -1, 8));
+                traces[0] =
+                    Observe(sides.variant, sides.variant.GetVariant(&sides.box.Root(), -1, 8));
             }
             {
                 faultplan::Scope plan;
                 faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE);
                 double values[kElements];
-                traces[1] = Observe(elementSide, elementSide.GetBinary(values, kElements, 8, 8));
+                traces[1] =
+                    Observe(sides.element, sides.element.GetBinary(values, kElements, 8, 8));
             }
             EXPECT_EQ(Describe(traces[0]), Describe(traces[1]));
         }
