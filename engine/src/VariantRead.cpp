@@ -12,6 +12,10 @@ namespace {
 // What the in-place read returns when it does not apply.
 constexpr std::int32_t kNotInPlace = INT32_MIN;
 
+// A read that goes beyond the window is taken in place from this many bytes on: only then does
+// the copy it saves cost more than the question for the file's size that it needs.
+constexpr std::int32_t kInPlaceBeyondWindow = 64 * 1024;
+
 // A string record in memory: the count of units, then the units.
 void *MakeRecord(const char16_t *units, std::int32_t count) {
     auto *record = static_cast<unsigned char *>(
@@ -152,7 +156,6 @@ std::int32_t Tresk::FinishVariantRead(std::int32_t Set, std::int32_t Arrived, st
 // Whether the file holds Size bytes from FilePosition, or from the current position when it is
 // negative. A size that cannot be told counts as no.
 bool Tresk::HoldsBytes(std::int32_t Size, std::int32_t FilePosition) {
-    if (FilePosition < 0 && Size <= UnreadBytes()) return true;
     const std::int32_t fileSize = GetSize();
     if (fileSize < 0) {
         ClearError();
@@ -165,13 +168,17 @@ bool Tresk::HoldsBytes(std::int32_t Size, std::int32_t FilePosition) {
 // A plain read into a typed array that already has room for all Count values: the bytes go
 // straight into the array's data, where SetVar would copy them from a buffer of their own, and
 // leave the object as that read would. Taken only when the file holds all Size bytes, so that
-// the end of the file cuts no element. Returns kNotInPlace, having read nothing, otherwise.
+// the end of the file cuts no element: bytes in the window, or a large read from a file that
+// holds them. Returns kNotInPlace, having read nothing, otherwise.
 std::int32_t Tresk::ReadArrayInPlace(VARIANT *Variant, std::int32_t Size, std::int32_t Count,
                                      std::int32_t FilePosition, std::int32_t DataType) {
     std::int32_t width = 0;
     SAFEARRAY *array = variant::ArrayFilledInPlace(Variant, Count, DataType, &width);
-    if (array == nullptr || std::int64_t{Count} * width != Size || !NoBitsPending() ||
-        !HoldsBytes(Size, FilePosition)) {
+    if (array == nullptr || std::int64_t{Count} * width != Size || !NoBitsPending()) {
+        return kNotInPlace;
+    }
+    const bool inWindow = FilePosition < 0 && Size <= UnreadBytes();
+    if (!inWindow && (Size < kInPlaceBeyondWindow || !HoldsBytes(Size, FilePosition))) {
         return kNotInPlace;
     }
     void *data = nullptr;

@@ -38,6 +38,9 @@ constexpr Shape kShapes[] = {
 
 constexpr std::size_t kElements = 40;
 constexpr std::size_t kFileBytes = 1000;
+// Arrays whose reads go well beyond any window, in a file a little larger than one of them.
+constexpr std::size_t kLargeElements = 20000;
+constexpr std::size_t kLargeFileBytes = 170000;
 constexpr std::uint8_t kUntouched = 0xA5;
 
 // What a read leaves behind, taken the same way from both objects.
@@ -71,8 +74,10 @@ std::string Describe(const Trace &trace) {
     return text.str();
 }
 
-// One read: bytes taken first at the current position, then Count values (-1: all) at Position.
+// One read: bytes taken first at the current position, then Count values (-1: all) at Position
+// into an array of `elements`.
 struct Read {
+    std::size_t elements;
     std::int32_t skipped;
     std::int32_t count;
     std::int32_t position;
@@ -80,12 +85,12 @@ struct Read {
 
 class EngineVariantArrayRead : public VariantTest {
 protected:
-    // An array of kElements elements whose bytes are all kUntouched, by reference when asked.
-    static void MakeArray(VariantBox &box, const Shape &shape) {
+    // An array whose bytes are all kUntouched, by reference when asked.
+    static void MakeArray(VariantBox &box, const Shape &shape, std::size_t elements) {
         VARIANT array = shape.type == VT_DECIMAL
-                            ? DecimalArray(std::vector<DECIMAL>(kElements))
-                            : Array(shape.type, std::vector<std::uint64_t>(kElements));
-        std::memset(array.parray->pvData, kUntouched, kElements * StoredWidth(shape.type));
+                            ? DecimalArray(std::vector<DECIMAL>(elements))
+                            : Array(shape.type, std::vector<std::uint64_t>(elements));
+        std::memset(array.parray->pvData, kUntouched, elements * StoredWidth(shape.type));
         box.Set(shape.byReference ? box.Ref(array) : array);
     }
 
@@ -101,10 +106,11 @@ protected:
         VariantBox box;
     };
 
-    void OpenSides(Sides &sides, const Bytes &bytes, const Layout &layout, const Shape &shape) {
+    void OpenSides(Sides &sides, const Bytes &bytes, const Layout &layout, const Shape &shape,
+                   std::size_t elements) {
         Open(sides.variant, "variant.bin", bytes, layout);
         Open(sides.element, "element.bin", bytes, layout);
-        MakeArray(sides.box, shape);
+        MakeArray(sides.box, shape, elements);
     }
 
     // Runs the read on both objects and compares them; the array's cells beyond the values read
@@ -115,12 +121,12 @@ protected:
                      << layout.name << ", type " << shape.type << ", skip " << read.skipped
                      << ", count " << read.count << ", position " << read.position);
         Sides sides;
-        OpenSides(sides, bytes, layout, shape);
+        OpenSides(sides, bytes, layout, shape, read.elements);
         Tresk &variantSide = sides.variant;
         Tresk &elementSide = sides.element;
         const auto width = static_cast<std::int32_t>(StoredWidth(shape.type));
         const std::int32_t values =
-            read.count < 0 ? static_cast<std::int32_t>(kElements) : read.count;
+            read.count < 0 ? static_cast<std::int32_t>(read.elements) : read.count;
         Bytes skippedBytes(static_cast<std::size_t>(read.skipped) + 1);
         if (read.skipped > 0) {
             ASSERT_EQ(variantSide.GetByte(skippedBytes.data(), read.skipped, -1), read.skipped);
@@ -139,7 +145,7 @@ protected:
         const auto *cells = static_cast<const std::uint8_t *>(ArrayOf(sides.box.Root())->pvData);
         const std::size_t taken = std::max(elements, 0) * static_cast<std::size_t>(width);
         EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + taken, cells));
-        EXPECT_TRUE(std::all_of(cells + taken, cells + kElements * width,
+        EXPECT_TRUE(std::all_of(cells + taken, cells + read.elements * width,
                                 [](std::uint8_t cell) { return cell == kUntouched; }));
 
         EXPECT_EQ(Describe(Observe(variantSide, variantSide.UnGet(-1))),
@@ -157,6 +163,7 @@ TEST_F(EngineVariantArrayRead, TakesItsValuesAsOneElementReadOfThem) {
             const auto width = static_cast<std::int32_t>(StoredWidth(shape.type));
             for (int i = 0; i < 12; ++i) {
                 Read read{};
+                read.elements = kElements;
                 read.count = i % 4 == 0 ? -1 : 1 + static_cast<std::int32_t>(random() % kElements);
                 const std::int32_t wanted =
                     (read.count < 0 ? static_cast<std::int32_t>(kElements) : read.count) * width;
@@ -175,14 +182,36 @@ TEST_F(EngineVariantArrayRead, TakesItsValuesAsOneElementReadOfThem) {
     }
 }
 
+TEST_F(EngineVariantArrayRead, LargeArraysTakeTheirValuesAsOneElementReadOfThem) {
+    std::mt19937 random(1216);
+    Bytes bytes(kLargeFileBytes);
+    for (auto &byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    const auto whole = static_cast<std::int32_t>(kLargeElements * 8);
+    const auto fileEnd = static_cast<std::int32_t>(kLargeFileBytes);
+    const Read reads[] = {
+        {kLargeElements, 0, -1, 3},                         // at a given position
+        {kLargeElements, 5, -1, -1},                        // at the current position
+        {kLargeElements, 0, 9000, fileEnd - 9000 * 8 - 3},  // part of the array
+        {kLargeElements, 0, -1, fileEnd - whole + 5},       // cut by the end of the file
+        {kLargeElements, fileEnd - whole + 4, -1, -1},      // cut, at the current position
+    };
+    for (const Layout &layout : kLayouts) {
+        for (const Read &read : reads) {
+            ExpectSameAsElementRead(bytes, layout, {VT_R8, false, VT_VARIANT}, read);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST_F(EngineVariantArrayRead, FailsAsTheElementReadDoesWhenTheSystemReadFails) {
-    Bytes bytes(kFileBytes, 0x11);
+    Bytes bytes(kLargeFileBytes, 0x11);
     const Shape shape{VT_R8, false, VT_VARIANT};
     for (const Layout &layout : kLayouts) {
         for (const int failingRead : {1, 2, 3}) {
             SCOPED_TRACE(::testing::Message() << layout.name << ", failing read " << failingRead);
             Sides sides;
-            OpenSides(sides, bytes, layout, shape);
+            OpenSides(sides, bytes, layout, shape, kLargeElements);
             Trace traces[2];
             {
                 faultplan::Scope plan;
@@ -193,9 +222,9 @@ TEST_F(EngineVariantArrayRead, FailsAsTheElementReadDoesWhenTheSystemReadFails) 
             {
                 faultplan::Scope plan;
                 faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE);
-                double values[kElements];
-                traces[1] =
-                    Observe(sides.element, sides.element.GetBinary(values, kElements, 8, 8));
+                std::vector<double> values(kLargeElements);
+                traces[1] = Observe(sides.element,
+                                    sides.element.GetBinary(values.data(), kLargeElements, 8, 8));
             }
             EXPECT_EQ(Describe(traces[0]), Describe(traces[1]));
         }
