@@ -29,8 +29,8 @@ public:
         m_sum += length;
         ++m_count;
     }
-    template <typename Unit>
-    void TakeWide(const Unit *text, std::size_t length) {
+    // A UTF-16 text of the written letters, compared through its low bytes.
+    void Take(const char16_t *text, std::size_t length) {
         std::string narrow(length, ' ');
         for (std::size_t i = 0; i < length; ++i)
             narrow[i] = static_cast<char>(text[i]);
@@ -47,14 +47,22 @@ private:
     std::uint64_t m_sum = 0;
 };
 
-// Format 2 returns the characters plus one, the line break not counted, and 0 at the end.
-bool EngineLines(Tresk &file, TextCheck &check) {
-    char line[kLongestText];
+// Texts of one format, stored as Unit, read one after another into a caller buffer. Each read
+// returns the characters plus one (a line break not counted), and 0 at the end.
+template <typename Unit, std::int32_t Format>
+bool EngineTexts(Tresk &file, TextCheck &check) {
+    Unit text[kLongestText];
     std::int32_t got;
     file.SetPosition(0);
-    while ((got = file.GetText(line, kLongestText - 1, -1, ZVX_TEXT_CRLFTERM)) > 0)
-        check.Take(line, static_cast<std::size_t>(got - 1));
-    return got == 0;
+    for (;;) {
+        if constexpr (sizeof(Unit) == 1) {
+            got = file.GetText(text, kLongestText - 1, -1, Format);
+        } else {
+            got = file.GetUnicodeText(text, kLongestText - 1, -1, Format);
+        }
+        if (got <= 0) return got == 0;
+        check.Take(text, static_cast<std::size_t>(got - 1));
+    }
 }
 
 bool EngineAllocLines(Tresk &file, TextCheck &check) {
@@ -67,24 +75,6 @@ bool EngineAllocLines(Tresk &file, TextCheck &check) {
         ::operator delete(line);
         if (got <= 0) return got == 0;
     }
-}
-
-bool EnginePrefixed(Tresk &file, TextCheck &check) {
-    char text[kLongestText];
-    std::int32_t got;
-    file.SetPosition(0);
-    while ((got = file.GetText(text, kLongestText - 1, -1, ZVX_TEXT_PREFIXED)) > 0)
-        check.Take(text, static_cast<std::size_t>(got - 1));
-    return got == 0;
-}
-
-bool EngineUtf16Prefixed(Tresk &file, TextCheck &check) {
-    char16_t text[kLongestText];
-    std::int32_t got;
-    file.SetPosition(0);
-    while ((got = file.GetUnicodeText(text, kLongestText - 1, -1, ZVX_TEXT_PREFIXED)) > 0)
-        check.TakeWide(text, static_cast<std::size_t>(got - 1));
-    return got == 0;
 }
 
 template <bool (*Pass)(Tresk &, TextCheck &)>
@@ -144,7 +134,7 @@ bool FreadPrefixed(const std::string &path, TextCheck &check) {
             char16_t wide[kLongestText];
             for (std::int32_t i = 0; i < length; ++i)
                 wide[i] = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-            check.TakeWide(wide, static_cast<std::size_t>(length));
+            check.Take(wide, static_cast<std::size_t>(length));
         }
     }
     return std::fclose(in) == 0 && whole;
@@ -180,15 +170,15 @@ void Add(const char *name, TextCase texts, bool (*pass)(const std::string &, Tex
 
 void RegisterTextCases() {
     const TextCase lines{LinesFile, LinesFileLines, LineText};
-    Add("Lines/engine", lines, EnginePass<EngineLines>);
+    Add("Lines/engine", lines, EnginePass<EngineTexts<char, ZVX_TEXT_CRLFTERM>>);
     Add("Lines/engine-alloc", lines, EnginePass<EngineAllocLines>);
     Add("Lines/std-getline", lines, GetlineStream);
     Add("Lines/getline3", lines, GetlineC);
     const TextCase prefixed{PrefixedFile, PrefixedTexts, PrefixedText};
-    Add("Prefixed/engine", prefixed, EnginePass<EnginePrefixed>);
+    Add("Prefixed/engine", prefixed, EnginePass<EngineTexts<char, ZVX_TEXT_PREFIXED>>);
     Add("Prefixed/fread", prefixed, FreadPrefixed<1>);
     const TextCase utf16{Utf16PrefixedFile, PrefixedTexts, PrefixedText};
-    Add("Utf16Prefixed/engine", utf16, EnginePass<EngineUtf16Prefixed>);
+    Add("Utf16Prefixed/engine", utf16, EnginePass<EngineTexts<char16_t, ZVX_TEXT_PREFIXED>>);
     Add("Utf16Prefixed/fread", utf16, FreadPrefixed<2>);
 }
 

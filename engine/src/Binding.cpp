@@ -82,9 +82,7 @@ std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std
     if (UsesUnicodeCalls()) return OpenNamed(FileName, Create, Truncate, Timeout);
 
     // Without Unicode calls the name goes through the code page, one byte per character at most.
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {
         return Open(name, Create, Truncate, Timeout);
     });

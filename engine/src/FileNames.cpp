@@ -60,18 +60,14 @@ std::int32_t DeleteNamed(const Char *FileName, Fail fail) {
 
 std::int32_t Tresk::CheckFile(const char *FileName, std::int32_t *Attributes) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     return CheckNamed(FileName, Attributes, fail);
 }
 
 std::int32_t Tresk::CheckFile(const char16_t *FileName, std::int32_t *Attributes) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (UsesUnicodeCalls()) return CheckNamed(FileName, Attributes, fail);
     return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {
@@ -82,9 +78,7 @@ std::int32_t Tresk::CheckFile(const char16_t *FileName, std::int32_t *Attributes
 
 std::int32_t Tresk::CopyFile_(const char *SourceFileName, const char *DestFileName, int Overwrite) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (SourceFileName == nullptr || DestFileName == nullptr) {
         return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -94,9 +88,7 @@ std::int32_t Tresk::CopyFile_(const char *SourceFileName, const char *DestFileNa
 std::int32_t Tresk::CopyFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
                               int Overwrite) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (SourceFileName == nullptr || DestFileName == nullptr) {
         return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -129,18 +121,14 @@ std::int32_t Tresk::MoveFile_(const char16_t *SourceFileName, const char16_t *De
 
 std::int32_t Tresk::DeleteFile_(const char *FileName) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     return DeleteNamed(FileName, fail);
 }
 
 std::int32_t Tresk::DeleteFile_(const char16_t *FileName) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (UsesUnicodeCalls()) return DeleteNamed(FileName, fail);
     return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {

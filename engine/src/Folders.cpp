@@ -99,18 +99,14 @@ std::int32_t FolderSteps(Tresk &self, std::int32_t Folder, Char *FolderName, std
 
 std::int32_t Tresk::GetFolder(std::int32_t Folder, char *FolderName, std::int32_t Size) {
     ClearError();
-    return FolderSteps(
-        *this, Folder, FolderName, Size,
-        [this](std::int32_t failure, std::int32_t error) { return MapError(failure, error); });
+    return FolderSteps(*this, Folder, FolderName, Size, FailureRecorder());
 }
 
 // Without Unicode calls the 8-bit form fills a buffer of Size + 1 bytes, and its result is
 // converted through the code page.
 std::int32_t Tresk::GetFolder(std::int32_t Folder, char16_t *FolderName, std::int32_t Size) {
     ClearError();
-    const auto fail = [this](std::int32_t failure, std::int32_t error) {
-        return MapError(failure, error);
-    };
+    const auto fail = FailureRecorder();
     if (UsesUnicodeCalls() || !IsValidRequest(Folder, FolderName, Size)) {
         return FolderSteps(*this, Folder, FolderName, Size, fail);
     }

@@ -94,48 +94,45 @@ std::int32_t SplitNormalized(std::basic_string_view<Char> path, Char *FolderName
     return 0;
 }
 
+// The path is normalised as MakePath does, then split.
+template <typename Char, typename Fail>
+std::int32_t SplitPathSteps(const Char *Path, Char *FolderName, std::int32_t FolderSize,
+                            Char *FileName, std::int32_t FileSize, int Expand, Fail fail) {
+    if (Path == nullptr || (FolderName == nullptr && FileName == nullptr)) {
+        return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    Char normalized[MAX_PATH];
+    const std::int32_t length =
+        MakePathSteps(Path, static_cast<const Char *>(nullptr), normalized, MAX_PATH, Expand, fail);
+    if (length < 0) return length;
+    return SplitNormalized(std::basic_string_view<Char>(normalized, length), FolderName, FolderSize,
+                           FileName, FileSize, fail);
+}
+
 }  // namespace
 
 std::int32_t Tresk::MakePath(const char *FolderName, const char *FileName, char *Path,
                              std::int32_t Size, int Expand) {
     ClearError();
-    return MakePathSteps(
-        FolderName, FileName, Path, Size, Expand,
-        [this](std::int32_t failure, std::int32_t error) { return MapError(failure, error); });
+    return MakePathSteps(FolderName, FileName, Path, Size, Expand, FailureRecorder());
 }
 
 std::int32_t Tresk::MakePath(const char16_t *FolderName, const char16_t *FileName, char16_t *Path,
                              std::int32_t Size, int Expand) {
     ClearError();
-    return MakePathSteps(
-        FolderName, FileName, Path, Size, Expand,
-        [this](std::int32_t failure, std::int32_t error) { return MapError(failure, error); });
+    return MakePathSteps(FolderName, FileName, Path, Size, Expand, FailureRecorder());
 }
 
 std::int32_t Tresk::SplitPath(const char *Path, char *FolderName, std::int32_t FolderSize,
                               char *FileName, std::int32_t FileSize, int Expand) {
     ClearError();
-    if (Path == nullptr || (FolderName == nullptr && FileName == nullptr)) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    }
-    char normalized[MAX_PATH];
-    const std::int32_t length = MakePath(Path, nullptr, normalized, MAX_PATH, Expand);
-    if (length < 0) return length;
-    return SplitNormalized(
-        std::string_view(normalized, length), FolderName, FolderSize, FileName, FileSize,
-        [this](std::int32_t failure, std::int32_t error) { return MapError(failure, error); });
+    return SplitPathSteps(Path, FolderName, FolderSize, FileName, FileSize, Expand,
+                          FailureRecorder());
 }
 
 std::int32_t Tresk::SplitPath(const char16_t *Path, char16_t *FolderName, std::int32_t FolderSize,
                               char16_t *FileName, std::int32_t FileSize, int Expand) {
     ClearError();
-    if (Path == nullptr || (FolderName == nullptr && FileName == nullptr)) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    }
-    char16_t normalized[MAX_PATH];
-    const std::int32_t length = MakePath(Path, nullptr, normalized, MAX_PATH, Expand);
-    if (length < 0) return length;
-    return SplitNormalized(
-        std::u16string_view(normalized, length), FolderName, FolderSize, FileName, FileSize,
-        [this](std::int32_t failure, std::int32_t error) { return MapError(failure, error); });
+    return SplitPathSteps(Path, FolderName, FolderSize, FileName, FileSize, Expand,
+                          FailureRecorder());
 }

@@ -119,7 +119,7 @@ std::int32_t Tresk::CheckArray(const VARIANT *Variant, std::int32_t *Size, std::
     const UINT dimensions = array != nullptr ? SafeArrayGetDim(array) : 0;
     if (dimensions > 1) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     const std::int32_t declared = variant::TypeOf(Variant);
-    const std::int32_t type = DataType == VT_VARIANT ? declared : DataType;
+    const std::int32_t type = variant::ElementTypeUnder(Variant, DataType);
     if (!variant::IsElementType(type))
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (declared != VT_VARIANT && !variant::Compatible(declared, type)) return 0;

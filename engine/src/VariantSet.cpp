@@ -133,7 +133,7 @@ std::int32_t Tresk::SetArray(VARIANT *Variant, void *Source, std::int32_t *Size,
     SAFEARRAY *&array = byValue ? Variant->parray : *Variant->pparray;
     const UINT dimensions = array != nullptr ? SafeArrayGetDim(array) : 0;
     const std::int32_t declared = variant::TypeOf(Variant);
-    const std::int32_t type = DataType == VT_VARIANT ? declared : DataType;
+    const std::int32_t type = variant::ElementTypeUnder(Variant, DataType);
     if (dimensions > 1 || !variant::IsElementType(type) ||
         (declared != VT_VARIANT && !variant::Compatible(declared, type))) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);

@@ -72,6 +72,10 @@ constexpr bool Compatible(std::int32_t a, std::int32_t b) {
 inline std::int32_t TypeOf(const VARIANT *v) {
     return v->vt & 0xFF;
 }
+// The type the values of an array VARIANT take under a DataType: their own for 12 (VT_VARIANT).
+inline std::int32_t ElementTypeUnder(const VARIANT *v, std::int32_t dataType) {
+    return dataType == VT_VARIANT ? TypeOf(v) : dataType;
+}
 inline bool IsArray(const VARIANT *v) {
     return (v->vt & VT_ARRAY) != 0;
 }
@@ -99,13 +103,13 @@ inline bool HoldsNoValues(const VARIANT *v) {
     return true;
 }
 
-// The array of a typed one-dimensional array VARIANT that takes Count values of a plain read
+// The array of a typed one-dimensional array VARIANT that takes `count` values of a plain read
 // without being enlarged, filled in place with the stored bytes as they are; its element width
-// goes to Width. Null for any other VARIANT.
-inline SAFEARRAY *ArrayFilledInPlace(const VARIANT *v, std::int32_t Count, std::int32_t DataType,
-                                     std::int32_t *Width) {
+// goes to `width`. Null for any other VARIANT.
+inline SAFEARRAY *ArrayFilledInPlace(const VARIANT *v, std::int32_t count, std::int32_t dataType,
+                                     std::int32_t *width) {
     const std::int32_t declared = TypeOf(v);
-    const std::int32_t type = DataType == VT_VARIANT ? declared : DataType;
+    const std::int32_t type = ElementTypeUnder(v, dataType);
     if (!IsArray(v) || declared == VT_VARIANT || declared == VT_BSTR || !IsScalarType(type) ||
         !Compatible(declared, type)) {
         return nullptr;
@@ -113,8 +117,8 @@ inline SAFEARRAY *ArrayFilledInPlace(const VARIANT *v, std::int32_t Count, std::
     SAFEARRAY *array = ArrayOf(v);
     if (array == nullptr || array->cDims != 1) return nullptr;
     const ULONG elements = array->rgsabound[0].cElements;
-    if (Count <= 0 || elements > INT32_MAX || elements < static_cast<ULONG>(Count)) return nullptr;
-    *Width = StoredSize(type);
+    if (count <= 0 || elements > INT32_MAX || elements < static_cast<ULONG>(count)) return nullptr;
+    *width = StoredSize(type);
     return array;
 }
 

@@ -323,6 +323,11 @@ protected:
 private:
     // Helpers of the window, reused by every typed transfer.
     TRESK_LOCAL bool IsBound() const { return m_file != INVALID_HANDLE_VALUE; }
+    // Records a failure on this object, for the helpers that report through a callable.
+    TRESK_LOCAL auto FailureRecorder() {
+        return
+            [this](std::int32_t Failure, std::int32_t Error) { return MapError(Failure, Error); };
+    }
     TRESK_LOCAL bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
     TRESK_LOCAL bool CanWrite() const { return (m_mode & ZVX_MODE_WRITE) != 0; }
     TRESK_LOCAL bool UsesUnicodeCalls() const { return m_unicodePlatform && m_unicodeEnabled; }

@@ -28,6 +28,20 @@ protected:
         m_original = RandomBytes(kSize, 2024);
     }
 
+    // Opens the original file, runs the move at offset 0 with the fault armed, checks that it
+    // fails as the fault says, and returns the file as the failed move left it.
+    Bytes FileAfterFailedMove(const MoveFault &fault,
+                              std::int32_t (Tresk::*move)(std::int32_t, std::int32_t)) {
+        OpenWith(m_original);
+        {
+            faultplan::Scope plan;
+            fault.arm();
+            EXPECT_TRUE(
+                FailedWith(m_file, (m_file.*move)(0, kDistance), fault.failure, fault.error));
+        }
+        return OnDisk();
+    }
+
     Bytes m_original;
 };
 
@@ -57,14 +71,7 @@ TEST_F(EngineRestructureFailure, ExpandStoppedInTheMiddleOfItsMove) {
     const std::int32_t newSize = kSize + kDistance;
     for (const MoveFault &fault : faults) {
         SCOPED_TRACE(fault.name);
-        OpenWith(m_original);
-        {
-            faultplan::Scope plan;
-            fault.arm();
-            EXPECT_TRUE(
-                FailedWith(m_file, m_file.Expand(0, kDistance), fault.failure, fault.error));
-        }
-        const Bytes file = OnDisk();
+        const Bytes file = FileAfterFailedMove(fault, &Tresk::Expand);
         ASSERT_EQ(file.size(), static_cast<std::size_t>(newSize));
         const auto moved = static_cast<std::size_t>(fault.bytesMoved);
         const std::size_t kept = std::min<std::size_t>(kSize, newSize - moved);
@@ -101,14 +108,7 @@ TEST_F(EngineRestructureFailure, ShrinkStoppedInTheMiddleOfItsMove) {
     };
     for (const MoveFault &fault : faults) {
         SCOPED_TRACE(fault.name);
-        OpenWith(m_original);
-        {
-            faultplan::Scope plan;
-            fault.arm();
-            EXPECT_TRUE(
-                FailedWith(m_file, m_file.Shrink(0, kDistance), fault.failure, fault.error));
-        }
-        const Bytes file = OnDisk();
+        const Bytes file = FileAfterFailedMove(fault, &Tresk::Shrink);
         ASSERT_EQ(file.size(), static_cast<std::size_t>(kSize));
         const auto moved = static_cast<std::size_t>(fault.bytesMoved);
         EXPECT_TRUE(SameRange(file, 0, m_original, kDistance, moved)) << "the moved bytes in front";
