@@ -1,11 +1,13 @@
 # Installation: libraries, headers, a CMake package (find_package(tresk)) and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS treskplatform tresk tresk_static EXPORT treskTargets
+install(TARGETS tresksystem tresksystem_static treskoleaut treskoleaut_static tresk tresk_static
+    EXPORT treskTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/ ${PROJECT_SOURCE_DIR}/engine/include/
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/system/include/
+    ${PROJECT_SOURCE_DIR}/platform/oleaut/include/ ${PROJECT_SOURCE_DIR}/engine/include/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT treskTargets NAMESPACE tresk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tresk)
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <tresk/Tresk.h>
-#include <winapi/FaultPlan.h>
+#include <faultplan/FaultPlan.h>
 
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <winapi/Kernel32.h>
 
 #include "Descriptors.h"
-#include "FaultPlanHooks.h"
+#include "FaultSeam.h"
 #include "LastError.h"
 
 namespace winapi {

@@ -1,5 +1,5 @@
-# OLE Automation services of the platform library.
-target_sources(treskplatform PRIVATE
+# OLE Automation services.
+target_sources(treskoleaut_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ArrayCells.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Bstr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DecimalMath.cpp

@@ -1,12 +1,12 @@
 # File and system services of the platform layer.
-target_sources(treskplatform PRIVATE
+target_sources(tresksystem_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CodePages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CopyFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CreateFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeleteFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Descriptors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ErrnoMap.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FaultPlan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaultSeam.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileAttributes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileHandle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileIo.cpp

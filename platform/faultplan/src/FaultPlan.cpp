@@ -1,14 +1,12 @@
-// Rules and call counts of the fault plan. Only the armed path locks.
+// Rules and call counts of the fault plan. Arming installs the plan as the services' decider.
 #include <algorithm>
 #include <array>
 #include <mutex>
 
-#include "FaultPlanHooks.h"
+#include <faultplan/FaultPlan.h>
 
 namespace faultplan {
 namespace detail {
-
-std::atomic<bool> g_armed{false};
 
 namespace {
 
@@ -68,22 +66,27 @@ bool MovesBytes(Service service) {
     return service == Service::ReadFile || service == Service::WriteFile;
 }
 
-// Rules may be set before Arm: the plan is then armed by the first rule.
-void ArmLocked(Plan &plan) {
-    if (g_armed.load(std::memory_order_relaxed)) return;
-    plan.Reset();
-    g_armed.store(true, std::memory_order_relaxed);
-}
-
-}  // namespace
-
+// The plan's verdict for a call of a service, counted while the plan is armed.
 Verdict DecideArmed(Service service) {
     Plan &plan = ThePlan();
     std::lock_guard lock(plan.mutex);
-    if (!g_armed.load(std::memory_order_relaxed)) return {};
+    if (g_decider.load(std::memory_order_relaxed) == nullptr) return {};
     const DWORD call = ++plan.calls[Plan::Index(service)];
     return plan.TakeVerdict(service, call);
 }
+
+void SetArmed(bool armed) {
+    g_decider.store(armed ? &DecideArmed : nullptr, std::memory_order_relaxed);
+}
+
+// Rules may be set before Arm: the plan is then armed by the first rule.
+void ArmLocked(Plan &plan) {
+    if (g_decider.load(std::memory_order_relaxed) != nullptr) return;
+    plan.Reset();
+    SetArmed(true);
+}
+
+}  // namespace
 
 }  // namespace detail
 
@@ -94,13 +97,13 @@ void Arm() {
     auto &plan = ThePlan();
     std::lock_guard lock(plan.mutex);
     plan.Reset();
-    detail::g_armed.store(true, std::memory_order_relaxed);
+    detail::SetArmed(true);
 }
 
 void Disarm() {
     auto &plan = ThePlan();
     std::lock_guard lock(plan.mutex);
-    detail::g_armed.store(false, std::memory_order_relaxed);
+    detail::SetArmed(false);
     plan.Reset();
 }
 

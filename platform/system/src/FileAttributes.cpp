@@ -7,7 +7,7 @@
 #include <winapi/Kernel32.h>
 
 #include "ErrnoMap.h"
-#include "FaultPlanHooks.h"
+#include "FaultSeam.h"
 #include "Utf8Text.h"
 
 namespace winapi {

@@ -6,7 +6,7 @@
 #include <winapi/Kernel32.h>
 
 #include "ErrnoMap.h"
-#include "FaultPlanHooks.h"
+#include "FaultSeam.h"
 #include "LastError.h"
 #include "Utf8Text.h"
 

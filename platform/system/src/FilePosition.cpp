@@ -9,7 +9,7 @@
 
 #include "Descriptors.h"
 #include "ErrnoMap.h"
-#include "FaultPlanHooks.h"
+#include "FaultSeam.h"
 #include "LastError.h"
 
 namespace winapi {

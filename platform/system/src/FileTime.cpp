@@ -10,7 +10,7 @@
 
 #include "Descriptors.h"
 #include "ErrnoMap.h"
-#include "FaultPlanHooks.h"
+#include "FaultSeam.h"
 #include "FileTimeTicks.h"
 #include "LastError.h"
 

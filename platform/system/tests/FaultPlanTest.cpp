@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <winapi/FaultPlan.h>
+#include <faultplan/FaultPlan.h>
 #include <winapi/Kernel32.h>
 
 #include "TempFolder.h"
