@@ -1,7 +1,7 @@
 // CopyFile: the contents, permission bits and modification time of a regular file. The copy is
 // written to a temporary file in the destination's folder and renamed to the destination once
-// complete, so that a failure leaves no partly written destination and an existing destination
-// unchanged, and a file copied onto itself stays whole.
+// complete and on the disk, so that a failure or a crash leaves no partly written destination and an
+// existing destination unchanged, and a file copied onto itself stays whole.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,14 +95,19 @@ DWORD CopyContents(int from, int to) {
     }
 }
 
+// The length of the folder part of a path with its last separator; 0 for a bare name.
+std::size_t FolderLength(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 // The copy under a temporary name beside the destination, removed unless it was renamed to the
 // destination.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const char *destination) {
         const std::string_view name(destination);
-        const std::size_t slash = name.rfind('/');
-        const std::size_t folderLength = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::size_t folderLength = FolderLength(name);
         m_path.reset(new (std::nothrow) char[folderLength + sizeof kTemporaryName]);
         if (!m_path) {
             m_error = ERROR_NOT_ENOUGH_MEMORY;
@@ -128,12 +133,15 @@ public:
     DWORD Error() const { return m_error; }
     int Get() const { return m_fd; }
 
-    // Gives the copy the source's permission bits and modification time and closes it.
+    // Gives the copy the source's permission bits and modification time, writes it to the disk
+    // and closes it, so that a crash after the rename cannot leave an empty or partial
+    // destination.
     DWORD Finish(const struct stat &source) {
         if (fchmod(m_fd, source.st_mode & kPermissionBits) != 0)
             return WindowsErrorFromErrno(errno);
         const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
         if (futimens(m_fd, times) != 0) return WindowsErrorFromErrno(errno);
+        if (fsync(m_fd) != 0) return WindowsErrorFromErrno(errno);
         const int fd = m_fd;
         m_fd = -1;
         if (close(fd) != 0) return WindowsErrorFromErrno(errno);
@@ -166,6 +174,25 @@ private:
     DWORD m_error = ERROR_SUCCESS;
 };
 
+// Writes the folder entry of a published copy to the disk. A file system that cannot sync a
+// folder (EINVAL) keeps its entries as it keeps them.
+DWORD SyncFolderOf(const char *path) {
+    const std::string_view name(path);
+    const std::size_t folderLength = FolderLength(name);
+    std::unique_ptr<char[]> folder;
+    if (folderLength > 0) {
+        folder.reset(new (std::nothrow) char[folderLength + 1]);
+        if (!folder) return ERROR_NOT_ENOUGH_MEMORY;
+        name.copy(folder.get(), folderLength);
+        folder[folderLength] = '\0';
+    }
+    const int fd = open(folder ? folder.get() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return WindowsErrorFromErrno(errno);
+    const Descriptor entry(fd);
+    if (fsync(entry.Get()) != 0 && errno != EINVAL) return WindowsErrorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
 DWORD CopyPath(const char *source, const char *destination, bool failIfExists) {
     if (*destination == '\0') return ERROR_PATH_NOT_FOUND;
     const int fd = OpenSource(source);
@@ -178,7 +205,8 @@ DWORD CopyPath(const char *source, const char *destination, bool failIfExists) {
     if (const DWORD error = copy.Error()) return error;
     if (const DWORD error = CopyContents(input.Get(), copy.Get())) return error;
     if (const DWORD error = copy.Finish(status)) return error;
-    return copy.Publish(destination, failIfExists);
+    if (const DWORD error = copy.Publish(destination, failIfExists)) return error;
+    return SyncFolderOf(destination);
 }
 
 BOOL Succeed(DWORD error) {
