@@ -482,4 +482,4 @@ private:
                                        std::int32_t Timeout);
 };
 
-#include <tresk/WindowFastPath.h>
+#include <tresk/detail/WindowFastPath.h>
