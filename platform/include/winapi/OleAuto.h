@@ -72,10 +72,18 @@ WINAPI_EXPORT HRESULT VarDecFromI4(LONG lIn, DECIMAL *pdecOut);
 WINAPI_EXPORT HRESULT VarDecFromR8(DOUBLE dblIn, DECIMAL *pdecOut);
 WINAPI_EXPORT HRESULT VarDecFromCy(CY cyIn, DECIMAL *pdecOut);
 
-// Text to value and value to text, English (United States) conventions for every locale; see
-// StringConversions.md beside the sources for the forms read and written. Failures:
-// DISP_E_TYPEMISMATCH for text that is no such value (empty text included), DISP_E_OVERFLOW for
-// a value outside the target's range, E_INVALIDARG for a null output, E_OUTOFMEMORY.
+// Text to value and value to text in the conventions of English (United States), whatever the
+// locale. Numbers are read with white space around them, a sign before or after them or
+// parentheses for a negative value, ',' between digits of the whole part, '.', an exponent, a
+// '$' before the digits, or as "&H" hexadecimal and "&O" octal integers; integers, currency
+// (4 decimals) and decimals (28) are rounded half to even. Numbers are shown without separators
+// or currency sign: doubles with 15 significant digits, singles with 7, in exponent form
+// ("1E+16", "1E-05") below 0.0001 or from 10^15 (10^7) up; currency and decimals exactly, without
+// trailing zeros. Dates are shown as "M/D/YYYY h:mm:ss AM", without a midnight time or day 0;
+// they are read in that form, "M-D-Y", "Y-M-D" (with 'T' before a time), with month names, and as
+// times alone. Booleans are read as "True"/"False" or numbers. Failures: DISP_E_TYPEMISMATCH for
+// text that is no such value (empty or null text included), DISP_E_OVERFLOW for a value outside
+// the target's range, E_INVALIDARG for a null output or a malformed DECIMAL, E_OUTOFMEMORY.
 WINAPI_EXPORT HRESULT VarI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CHAR *pcOut);
 WINAPI_EXPORT HRESULT VarUI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, BYTE *pbOut);
 WINAPI_EXPORT HRESULT VarI2FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, SHORT *psOut);
