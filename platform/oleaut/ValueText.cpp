@@ -95,7 +95,7 @@ HRESULT BooleanFromText(LPCOLESTR text, Number *number) {
     return NumberFromText(text, VT_BOOL, number);
 }
 
-HRESULT IntegerText(const VARIANT &value, ShortText *text) {
+HRESULT ShownInteger(const VARIANT &value, ShortText *text) {
     Number number;
     HRESULT status = ReadNumber(value, &number);
     if (FAILED(status)) return status;
@@ -104,14 +104,14 @@ HRESULT IntegerText(const VARIANT &value, ShortText *text) {
     return S_OK;
 }
 
-HRESULT DecimalText(const DECIMAL &value, ShortText *text) {
+HRESULT ShownDecimal(const DECIMAL &value, ShortText *text) {
     ScaledDecimal scaled;
     HRESULT status = ScaledFromDecimal(value, &scaled);
     if (SUCCEEDED(status)) *text = ScaledText(scaled);
     return status;
 }
 
-ShortText BooleanText(VARIANT_BOOL value, ULONG flags) {
+ShortText ShownBoolean(VARIANT_BOOL value, ULONG flags) {
     ShortText text;
     bool words = (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) != 0;
     if (words) {
@@ -125,7 +125,7 @@ ShortText BooleanText(VARIANT_BOOL value, ULONG flags) {
 HRESULT ShownText(const VARIANT &value, ULONG flags, ShortText *text) {
     switch (value.vt) {
         case VT_BOOL:
-            *text = BooleanText(value.boolVal, flags);
+            *text = ShownBoolean(value.boolVal, flags);
             return S_OK;
         case VT_R4:
             *text = SingleText(value.fltVal);
@@ -137,11 +137,11 @@ HRESULT ShownText(const VARIANT &value, ULONG flags, ShortText *text) {
             *text = ScaledText(ScaledFromCurrency(value.cyVal));
             return S_OK;
         case VT_DECIMAL:
-            return DecimalText(value.decVal, text);
+            return ShownDecimal(value.decVal, text);
         case VT_DATE:
             return DateText(value.date, text);
         default:
-            return IntegerText(value, text);
+            return ShownInteger(value, text);
     }
 }
 
