@@ -10,5 +10,6 @@ void RegisterTextCases();
 void RegisterSearchCases();
 void RegisterRestructureCases();
 void RegisterVariantCases();
+void RegisterConversionCases();
 
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "DecimalMath.h"
 
+#include <algorithm>
+
 namespace oleaut {
 
 namespace {
@@ -55,6 +57,15 @@ std::uint32_t DivideBy(UInt96 &value, std::uint32_t divisor) {
         remainder = dividend % divisor;
     }
     return static_cast<std::uint32_t>(remainder);
+}
+
+int WriteDigits(UInt96 value, char *digits) {
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + DivideBy(value, 10));
+    } while (!IsZero(value));
+    std::reverse(digits, digits + count);
+    return count;
 }
 
 ScaledDecimal ScaledFromWhole(bool negative, std::uint64_t magnitude) {

@@ -29,6 +29,10 @@ bool MultiplyAdd(UInt96 &value, std::uint32_t factor, std::uint32_t addend);
 // value = value / divisor; returns the remainder.
 std::uint32_t DivideBy(UInt96 &value, std::uint32_t divisor);
 
+// The decimal digits of the value, most significant first ("0" for zero), into `digits`, which
+// holds 29 at least; returns their count.
+int WriteDigits(UInt96 value, char *digits);
+
 ScaledDecimal ScaledFromWhole(bool negative, std::uint64_t magnitude);
 ScaledDecimal ScaledFromSigned(std::int64_t value);
 // Lowers the scale, rounding half to even.

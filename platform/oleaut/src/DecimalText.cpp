@@ -63,14 +63,7 @@ Text FormatScientific(const ScaledDecimal &scaled) {
     Text text;
     char *position = text.chars;
     if (scaled.negative) *position++ = '-';
-    char digits[30];
-    int count = 0;
-    UInt96 rest = scaled.mantissa;
-    do {
-        digits[count++] = static_cast<char>('0' + DivideBy(rest, 10));
-    } while (!IsZero(rest));
-    while (count > 0)
-        *position++ = digits[--count];
+    position += WriteDigits(scaled.mantissa, position);
     *position++ = 'e';
     position = std::to_chars(position, text.chars + kTextSize, -scaled.scale).ptr;
     text.end = position;

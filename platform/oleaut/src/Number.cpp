@@ -4,13 +4,6 @@ namespace oleaut {
 
 namespace {
 
-Number UnsignedNumber(std::uint64_t value) {
-    Number number{};
-    number.kind = Number::Kind::Unsigned;
-    number.natural = value;
-    return number;
-}
-
 Number BooleanNumber(VARIANT_BOOL value) {
     Number number = SignedNumber(value);
     number.kind = Number::Kind::Boolean;
@@ -96,6 +89,20 @@ Number SignedNumber(std::int64_t value) {
     return number;
 }
 
+Number UnsignedNumber(std::uint64_t value) {
+    Number number{};
+    number.kind = Number::Kind::Unsigned;
+    number.natural = value;
+    return number;
+}
+
+Number ScaledNumber(const ScaledDecimal &value) {
+    Number number{};
+    number.kind = Number::Kind::Decimal;
+    number.decimal = value;
+    return number;
+}
+
 Number DoubleNumber(double value) {
     Number number{};
     number.kind = Number::Kind::Double;
@@ -104,10 +111,7 @@ Number DoubleNumber(double value) {
 }
 
 Number CurrencyNumber(CY value) {
-    Number number{};
-    number.kind = Number::Kind::Decimal;
-    number.decimal = ScaledFromCurrency(value);
-    return number;
+    return ScaledNumber(ScaledFromCurrency(value));
 }
 
 HRESULT DecimalNumber(const DECIMAL &value, Number *number) {

@@ -25,7 +25,9 @@ struct Number {
 };
 
 Number SignedNumber(std::int64_t value);
+Number UnsignedNumber(std::uint64_t value);
 Number DoubleNumber(double value);
+Number ScaledNumber(const ScaledDecimal &value);
 Number CurrencyNumber(CY value);
 // E_INVALIDARG for a DECIMAL that is not well formed.
 HRESULT DecimalNumber(const DECIMAL &value, Number *number);

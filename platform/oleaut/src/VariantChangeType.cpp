@@ -1,10 +1,12 @@
 // Changing a VARIANT's type. Supported: a copy when the type stays; any value but an array to
 // VT_EMPTY; VT_EMPTY to VT_NULL, to an empty BSTR and to the zero of every numeric type; every
 // numeric type (VT_BOOL, VT_DATE, VT_CY and VT_DECIMAL included) to every other with the published
-// range checks and rounding. Everything else, strings included, is DISP_E_TYPEMISMATCH.
-// The flags and the locale change nothing for these conversions.
+// range checks and rounding; VT_BSTR to every numeric type and back by the rules of ValueText.h.
+// Everything else is DISP_E_TYPEMISMATCH. Of the flags only VARIANT_ALPHABOOL and
+// VARIANT_LOCALBOOL change anything (VT_BOOL to text); the locale changes nothing.
 #include "Number.h"
 #include "VarTypes.h"
+#include "ValueText.h"
 #include "VariantValue.h"
 
 namespace {
@@ -16,6 +18,12 @@ HRESULT EmptyString(VARIANT *result) {
     return S_OK;
 }
 
+HRESULT ConvertToText(const VARIANT &value, USHORT flags, VARIANT *result) {
+    HRESULT status = oleaut::TextFromValue(value, flags, &result->bstrVal);
+    if (SUCCEEDED(status)) result->vt = VT_BSTR;
+    return status;
+}
+
 HRESULT ConvertNumber(const VARIANT &value, VARTYPE type, VARIANT *result) {
     oleaut::Number number;
     HRESULT status = oleaut::ReadNumber(value, &number);
@@ -24,7 +32,7 @@ HRESULT ConvertNumber(const VARIANT &value, VARTYPE type, VARIANT *result) {
 }
 
 // The converted value in `result`, which owns its contents.
-HRESULT Convert(const VARIANT &value, VARTYPE type, VARIANT *result) {
+HRESULT Convert(const VARIANT &value, VARTYPE type, USHORT flags, VARIANT *result) {
     if (value.vt == type) return VariantCopy(result, &value);
     if ((value.vt & VT_ARRAY) != 0 || (type & VT_ARRAY) != 0) return DISP_E_TYPEMISMATCH;
     if (type == VT_EMPTY) return S_OK;
@@ -33,7 +41,12 @@ HRESULT Convert(const VARIANT &value, VARTYPE type, VARIANT *result) {
         return S_OK;
     }
     if (value.vt == VT_EMPTY && type == VT_BSTR) return EmptyString(result);
-    if (oleaut::IsNumericType(type)) return ConvertNumber(value, type, result);
+    bool toNumber = oleaut::IsNumericType(type);
+    if (value.vt == VT_BSTR && toNumber) return oleaut::ValueFromText(value.bstrVal, type, result);
+    if (type == VT_BSTR && oleaut::IsNumericType(value.vt)) {
+        return ConvertToText(value, flags, result);
+    }
+    if (toNumber) return ConvertNumber(value, type, result);
     return DISP_E_TYPEMISMATCH;
 }
 
@@ -42,8 +55,8 @@ HRESULT Convert(const VARIANT &value, VARTYPE type, VARIANT *result) {
 extern "C" {
 
 // The destination may be the source. On failure the destination is unchanged.
-HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LCID, USHORT,
-                            VARTYPE vt) {
+HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LCID,
+                            USHORT wFlags, VARTYPE vt) {
     if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
     if (!oleaut::IsValidVariantType(pvarSrc->vt)) return DISP_E_BADVARTYPE;
     if ((vt & VT_BYREF) != 0 || !oleaut::IsValidVariantType(vt)) return DISP_E_BADVARTYPE;
@@ -52,7 +65,7 @@ HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LC
     if (FAILED(status)) return status;
     VARIANT result;
     VariantInit(&result);
-    status = Convert(value, vt, &result);
+    status = Convert(value, vt, wFlags, &result);
     if (FAILED(status)) return status;
     status = VariantClear(pvargDest);
     if (FAILED(status)) {

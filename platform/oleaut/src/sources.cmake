@@ -2,9 +2,14 @@
 target_sources(treskoleaut_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ArrayCells.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Bstr.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateParse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DecimalMath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DecimalText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Number.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberFromParsed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberParse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberToDecimal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberToInteger.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberToReal.cpp
@@ -15,7 +20,9 @@ target_sources(treskoleaut_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SafeArrayLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SafeArrayQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SafeArrayRedim.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ValueText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VarNumericFunctions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VarTextFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VarTypes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Variant.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VariantChangeType.cpp

@@ -52,7 +52,7 @@ TEST(OleAutChangeType, EmptyBecomesEmptyStringNullOrEmpty) {
     EXPECT_EQ(value.vt, VT_EMPTY);
 }
 
-TEST(OleAutChangeType, NullStringsAndOthersAreTypeMismatch) {
+TEST(OleAutChangeType, NullErrorsObjectsAndArraysAreTypeMismatch) {
     VARIANT null = Typed(VT_NULL);
     const VARTYPE targets[] = {VT_I2, VT_I4, VT_R8, VT_BOOL, VT_DATE, VT_CY, VT_DECIMAL, VT_BSTR};
     for (VARTYPE target : targets) {
@@ -61,12 +61,8 @@ TEST(OleAutChangeType, NullStringsAndOthersAreTypeMismatch) {
         EXPECT_EQ(VariantChangeType(&result.value, &null, 0, target), DISP_E_TYPEMISMATCH);
         EXPECT_TRUE(SameValue(result.value, I4(9))) << target;
     }
-    ScopedVariant text;
-    text.value = StringVariant(u"1");
     VARIANT result = Empty();
-    EXPECT_EQ(VariantChangeType(&result, &text.value, 0, VT_I4), DISP_E_TYPEMISMATCH);
     VARIANT number = I4(1);
-    EXPECT_EQ(VariantChangeType(&result, &number, 0, VT_BSTR), DISP_E_TYPEMISMATCH);
     VARIANT error = Typed(VT_ERROR);
     EXPECT_EQ(VariantChangeType(&result, &error, 0, VT_I4), DISP_E_TYPEMISMATCH);
     VARIANT dispatch = Typed(VT_DISPATCH);

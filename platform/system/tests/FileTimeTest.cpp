@@ -199,3 +199,24 @@ TEST_F(PlatformLocalFileTime, ResultsOutsideTheRangeAndNullsFail) {
 }
 
 }  // namespace
+
+TEST_F(PlatformLocalFileTime, LocalTimeIsTheWallClockOfTheZone) {
+    UseZone("XYZ-5:30");
+    const std::time_t before = std::time(nullptr);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::time_t after = std::time(nullptr);
+    std::tm fields{};
+    fields.tm_year = now.wYear - 1900;
+    fields.tm_mon = now.wMonth - 1;
+    fields.tm_mday = now.wDay;
+    fields.tm_hour = now.wHour;
+    fields.tm_min = now.wMinute;
+    fields.tm_sec = now.wSecond;
+    const std::time_t utc = timegm(&fields) - (5 * 3600 + 1800);
+    EXPECT_GE(utc, before);
+    EXPECT_LE(utc, after);
+    EXPECT_EQ(now.wDayOfWeek, fields.tm_wday);
+    EXPECT_LT(now.wMilliseconds, 1000);
+    GetLocalTime(nullptr);
+}

@@ -72,6 +72,53 @@ WINAPI_EXPORT HRESULT VarDecFromI4(LONG lIn, DECIMAL *pdecOut);
 WINAPI_EXPORT HRESULT VarDecFromR8(DOUBLE dblIn, DECIMAL *pdecOut);
 WINAPI_EXPORT HRESULT VarDecFromCy(CY cyIn, DECIMAL *pdecOut);
 
+// Text to value and value to text in the conventions of English (United States), whatever the
+// locale. Numbers are read with white space around them, a sign before or after them or
+// parentheses for a negative value, ',' between digits of the whole part, '.', an exponent, a
+// '$' before the digits, or as "&H" hexadecimal and "&O" octal integers; integers, currency
+// (4 decimals) and decimals (28) are rounded half to even. Numbers are shown without separators
+// or currency sign: doubles with 15 significant digits, singles with 7, in exponent form
+// ("1E+16", "1E-05") below 0.0001 or from 10^15 (10^7) up; currency and decimals exactly, without
+// trailing zeros. Dates are shown as "M/D/YYYY h:mm:ss AM", without a midnight time or day 0;
+// they are read in that form, "M-D-Y", "Y-M-D" (with 'T' before a time), with month names, and as
+// times alone. Booleans are read as "True"/"False" or numbers. Failures: DISP_E_TYPEMISMATCH for
+// text that is no such value (empty or null text included), DISP_E_OVERFLOW for a value outside
+// the target's range, E_INVALIDARG for a null output or a malformed DECIMAL, E_OUTOFMEMORY.
+WINAPI_EXPORT HRESULT VarI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CHAR *pcOut);
+WINAPI_EXPORT HRESULT VarUI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, BYTE *pbOut);
+WINAPI_EXPORT HRESULT VarI2FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, SHORT *psOut);
+WINAPI_EXPORT HRESULT VarUI2FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, USHORT *puiOut);
+WINAPI_EXPORT HRESULT VarI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONG *plOut);
+WINAPI_EXPORT HRESULT VarUI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, ULONG *pulOut);
+WINAPI_EXPORT HRESULT VarI8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONGLONG *pi64Out);
+WINAPI_EXPORT HRESULT VarUI8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags,
+                                    ULONGLONG *pi64Out);
+WINAPI_EXPORT HRESULT VarR4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, FLOAT *pfltOut);
+WINAPI_EXPORT HRESULT VarR8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DOUBLE *pdblOut);
+WINAPI_EXPORT HRESULT VarCyFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CY *pcyOut);
+WINAPI_EXPORT HRESULT VarDecFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DECIMAL *pdecOut);
+WINAPI_EXPORT HRESULT VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE *pdateOut);
+WINAPI_EXPORT HRESULT VarBoolFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags,
+                                     VARIANT_BOOL *pboolOut);
+
+WINAPI_EXPORT HRESULT VarBstrFromI1(CHAR cIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromUI1(BYTE bVal, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromI2(SHORT iVal, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromUI2(USHORT uiIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromI4(LONG lIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromUI4(ULONG ulIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromI8(LONGLONG i64In, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromUI8(ULONGLONG ui64In, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromR4(FLOAT fltIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromR8(DOUBLE dblIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromCy(CY cyIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromDec(const DECIMAL *pdecIn, LCID lcid, ULONG dwFlags,
+                                     BSTR *pbstrOut);
+WINAPI_EXPORT HRESULT VarBstrFromDate(DATE dateIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
+// "True"/"False" with VARIANT_ALPHABOOL or VARIANT_LOCALBOOL, else "-1"/"0".
+WINAPI_EXPORT HRESULT VarBstrFromBool(VARIANT_BOOL boolIn, LCID lcid, ULONG dwFlags,
+                                      BSTR *pbstrOut);
+
 // Dates. The Boolean results are TRUE or FALSE.
 WINAPI_EXPORT INT SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE *pvtime);
 WINAPI_EXPORT INT VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime);

@@ -19,7 +19,8 @@ using DOUBLE = double;
 using PVOID = void *;
 using LCID = DWORD;
 
-// Locales. Conversions use English (United States) conventions whatever the locale.
+// Locales. Conversions use English (United States) conventions whatever the locale: 0x0409 and
+// the defaults below are that locale, and any other LCID is served as if it were.
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 
@@ -28,6 +29,15 @@ using OLECHAR = char16_t;
 using LPOLESTR = OLECHAR *;
 using LPCOLESTR = const OLECHAR *;
 using BSTR = OLECHAR *;
+
+// Flags of VariantChangeType and of the text conversions. VARIANT_NOVALUEPROP and
+// VARIANT_NOUSEROVERRIDE change nothing here: there are no objects with value properties to read
+// and no user settings to override.
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
+constexpr USHORT VARIANT_LOCALBOOL = 0x10;
+constexpr ULONG LOCALE_NOUSEROVERRIDE = 0x80000000u;
 
 using VARTYPE = std::uint16_t;
 using DATE = double;  // days since 1899-12-30; the fraction is the time of day

@@ -100,6 +100,9 @@ WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE file);
 WINAPI_EXPORT BOOL CloseHandle(HANDLE object);
 
 WINAPI_EXPORT DWORD GetTickCount();
+// The current date and time in the local time zone (localtime_r, TZ read again), with
+// milliseconds and the day of the week.
+WINAPI_EXPORT void GetLocalTime(LPSYSTEMTIME systemTime);
 WINAPI_EXPORT void Sleep(DWORD milliseconds);
 WINAPI_EXPORT BOOL GetVersionExA(OSVERSIONINFOA *versionInformation);
 
