@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,9 +90,11 @@ std::string_view FirstName(std::string_view path, std::string_view *rest) {
 
 }  // namespace
 
-// Owns the thread's store and closes it when the thread ends.
+// Owns the thread's store and closes it when the thread ends. A child process made by fork
+// opens its own: a connection must not be used, nor closed, in another process than its own.
 struct ThreadStore {
     std::unique_ptr<Store> store;
+    pid_t process = 0;
 };
 
 thread_local ThreadStore threadStore;
@@ -99,6 +102,10 @@ thread_local ThreadStore threadStore;
 Store *Store::ForThread(LONG *error) {
     std::string folder = StoreFolder();
     std::string path = folder + "/registry.db";
+    if (threadStore.process != ::getpid()) {
+        static_cast<void>(threadStore.store.release());
+        threadStore.process = ::getpid();
+    }
     if (threadStore.store && threadStore.store->path_ == path) return threadStore.store.get();
     threadStore.store.reset();
     sqlite3 *database = nullptr;
