@@ -10,5 +10,6 @@ void RegisterTextCases();
 void RegisterSearchCases();
 void RegisterRestructureCases();
 void RegisterVariantCases();
+void RegisterComCases();
 
 }  // namespace bench

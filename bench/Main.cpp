@@ -16,6 +16,7 @@ int main(int argc, char **argv) {
     bench::RegisterSearchCases();
     bench::RegisterRestructureCases();
     bench::RegisterVariantCases();
+    bench::RegisterComCases();
     if (!bench::MakeDataFiles()) {
         std::fprintf(stderr, "tresk_bench: cannot write the data files in %s\n",
                      bench::DataFolder().c_str());

@@ -159,6 +159,7 @@ TEST_F(Invoke, FailureBecomesAnExceptionWithTheErrorObject) {
     EXPECT_EQ(std::u16string(outcome.exception.bstrDescription), u"The calculation failed.");
     SysFreeString(outcome.exception.bstrSource);
     SysFreeString(outcome.exception.bstrDescription);
+    SysFreeString(outcome.exception.bstrHelpFile);
     IErrorInfo *left = nullptr;
     EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE) << "Invoke took the error object";
 }

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> TlbBytes() {
 HRESULT Read(const std::vector<std::uint8_t> &bytes) {
     // A buffer of exactly this size, so that any read beyond it is caught.
     std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size()]);
-    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
     Library library;
     return com::typelib::ReadImage(copy.get(), bytes.size(), &library);
 }
