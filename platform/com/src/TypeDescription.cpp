@@ -79,7 +79,11 @@ HRESULT ValueToVariant(const Value &value, VARIANT *variant) {
 }
 
 TypeDescription::TypeDescription(TypeLibrary *library, const Type &type, UINT index)
-    : library_(library), type_(type), index_(index), prepared_(type.funcs.size()) {
+    : library_(library),
+      type_(type),
+      index_(index),
+      prepared_(type.funcs.size()),
+      ready_(new std::atomic<const PreparedCall *>[type.funcs.size()]()) {
     for (const Func &func : type.funcs) memberIds_.emplace(FoldCase(func.name), func.memid);
     for (const Var &var : type.vars) memberIds_.emplace(FoldCase(var.name), var.memid);
 }

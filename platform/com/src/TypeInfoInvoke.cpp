@@ -10,6 +10,8 @@
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
 
+#include <algorithm>
+
 #include "FfiCall.h"
 #include "PreparedCall.h"
 #include "TypeLibObject.h"
@@ -71,20 +73,25 @@ void FillException(HRESULT status, EXCEPINFO *exception) {
 }
 
 // The storage of one call: coerced arguments and defaults that the call owns, and the
-// results' storage.
+// results' storage. Only the owned VARIANTs that were used are cleared.
 struct CallFrame {
-    VARIANT owned[kMostParams];  // coerced values and defaults; cleared after the call
+    VARIANT owned[kMostParams];   // coerced values and defaults
     VARIANT passed[kMostParams];  // what goes to the function (shallow)
     void *pointers[kMostParams];
     void *values[kMostParams + 1];
     VARIANT result;
+    std::uint32_t used = 0;
 
-    CallFrame(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) VariantInit(&owned[i]);
-        VariantInit(&result);
+    CallFrame() { VariantInit(&result); }
+    VARIANT *Own(std::size_t index) {
+        used |= 1u << index;
+        VariantInit(&owned[index]);
+        return &owned[index];
     }
-    void Clear(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) VariantClear(&owned[i]);
+    void Clear() {
+        for (std::size_t i = 0; used != 0; ++i, used >>= 1) {
+            if ((used & 1u) != 0) VariantClear(&owned[i]);
+        }
     }
 };
 
@@ -107,6 +114,8 @@ const Func *TypeDescription::FindFunc(MEMBERID memid, WORD flags, std::size_t *i
 }
 
 const PreparedCall *TypeDescription::Prepared(std::size_t index) {
+    const PreparedCall *ready = ready_[index].load(std::memory_order_acquire);
+    if (ready != nullptr) return ready;
     std::lock_guard<std::mutex> hold(preparing_);
     if (prepared_[index]) return prepared_[index].get();
     auto call = std::make_unique<PreparedCall>();
@@ -132,6 +141,7 @@ const PreparedCall *TypeDescription::Prepared(std::size_t index) {
                                         static_cast<unsigned>(call->types.size()), resultType,
                                         call->types.data()) == FFI_OK;
     prepared_[index] = std::move(call);
+    ready_[index].store(prepared_[index].get(), std::memory_order_release);
     return prepared_[index].get();
 }
 
@@ -151,9 +161,12 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
     std::size_t count = func.params.size();
     if (pDispParams->cArgs > call.callerParams.size()) return DISP_E_BADPARAMCOUNT;
 
-    // The caller's argument for each parameter, or null.
-    VARIANTARG *given[kMostParams] = {};
-    UINT argumentIndex[kMostParams] = {};
+    // The caller's argument for each parameter, or null; only the function's parameters are
+    // set, since clearing the whole arrays costs more than the rest of a short call.
+    VARIANTARG *given[kMostParams];
+    UINT argumentIndex[kMostParams];
+    std::fill_n(given, count, nullptr);
+    std::fill_n(argumentIndex, count, 0u);
     UINT positional = pDispParams->cArgs - pDispParams->cNamedArgs;
     for (UINT i = 0; i < positional; ++i) {
         std::size_t param = call.callerParams[i];
@@ -176,7 +189,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         argumentIndex[id] = i;
     }
 
-    CallFrame frame(count);
+    CallFrame frame;
     void *instance = pvInstance;
     frame.values[0] = &instance;
     HRESULT status = S_OK;
@@ -198,16 +211,17 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
             continue;
         }
         if (argument == nullptr || IsMissing(*argument)) {
-            if ((param.flags & PARAMFLAG_FHASDEFAULT) != 0) {
-                status = ValueToVariant(param.defaultValue, &frame.owned[i]);
-            } else if ((param.flags & PARAMFLAG_FOPT) != 0) {
-                frame.owned[i].vt = VT_ERROR;
-                frame.owned[i].scode = DISP_E_PARAMNOTFOUND;
-            } else {
+            if ((param.flags & PARAMFLAG_FOPT) == 0) {
                 status = DISP_E_PARAMNOTOPTIONAL;
                 break;
             }
-            argument = &frame.owned[i];
+            argument = frame.Own(i);
+            if ((param.flags & PARAMFLAG_FHASDEFAULT) != 0) {
+                status = ValueToVariant(param.defaultValue, argument);
+            } else {
+                argument->vt = VT_ERROR;
+                argument->scode = DISP_E_PARAMNOTFOUND;
+            }
         }
         switch (plan.passing) {
             case Passing::kVariant:
@@ -230,7 +244,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
             default:
                 if (argument->vt == plan.vt) {
                     passed = *argument;
-                } else if (FAILED(VariantChangeType(&frame.owned[i], argument, 0, plan.vt))) {
+                } else if (FAILED(VariantChangeType(frame.Own(i), argument, 0, plan.vt))) {
                     status = DISP_E_TYPEMISMATCH;
                     break;
                 } else {
@@ -242,20 +256,20 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         if (status == DISP_E_TYPEMISMATCH && puArgErr != nullptr) *puArgErr = argumentIndex[i];
     }
     if (FAILED(status)) {
-        frame.Clear(count);
+        frame.Clear();
         return status;
     }
 
     CallResult returned{};
     void *function = TableEntry(pvInstance, func.slot * sizeof(void *));
     ffi_call(const_cast<ffi_cif *>(&call.cif), FFI_FN(function), &returned, frame.values);
-    frame.Clear(count);
+    frame.Clear();
 
     VARIANT result;
     if (call.retval >= 0) {
         VARTYPE vt = call.params[call.retval].vt;
-        if (vt != VT_VARIANT) frame.result.vt = vt;
         result = frame.result;
+        if (vt != VT_VARIANT) result.vt = vt;
     } else {
         StoreResult(returned, call.resultVt, &result);
     }

@@ -64,6 +64,7 @@ private:
     UINT index_;
     std::unordered_map<std::u16string, MEMBERID> memberIds_;  // folded names
     std::vector<std::unique_ptr<PreparedCall>> prepared_;
+    std::unique_ptr<std::atomic<const PreparedCall *>[]> ready_;  // published, read unlocked
     std::mutex preparing_;
 };
 
