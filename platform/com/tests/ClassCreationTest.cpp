@@ -43,7 +43,8 @@ TEST_F(ClassCreation, FailuresHaveTheirResults) {
                                reinterpret_cast<void **>(&object)),
               CO_E_DLLNOTFOUND);
 
-    std::u16string component(COMPONENT_PATH, COMPONENT_PATH + sizeof(COMPONENT_PATH) - 1);
+    std::string path = COMPONENT_PATH;
+    std::u16string component(path.begin(), path.end());
     ASSERT_EQ(SetValue(u"CLSID\\{0BADC0DE-0001-0002-0304-05060708090A}\\InprocServer32", u"",
                        component),
               0);
