@@ -11,5 +11,6 @@ void RegisterSearchCases();
 void RegisterRestructureCases();
 void RegisterVariantCases();
 void RegisterConversionCases();
+void RegisterComCases();
 
 }  // namespace bench

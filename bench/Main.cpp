@@ -17,6 +17,7 @@ int main(int argc, char **argv) {
     bench::RegisterRestructureCases();
     bench::RegisterVariantCases();
     bench::RegisterConversionCases();
+    bench::RegisterComCases();
     if (!bench::MakeDataFiles()) {
         std::fprintf(stderr, "tresk_bench: cannot write the data files in %s\n",
                      bench::DataFolder().c_str());

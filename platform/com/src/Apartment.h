@@ -1,0 +1,8 @@
+#pragma once
+
+namespace com {
+
+// Whether the calling thread has entered an apartment.
+bool InApartment();
+
+}  // namespace com

@@ -1,0 +1,57 @@
+// Creating objects of registered classes.
+#include <winapi/ComErrors.h>
+#include <winapi/ComRuntime.h>
+
+#include <string>
+
+#include "Apartment.h"
+#include "GuidText.h"
+#include "Modules.h"
+#include "RegistryStore.h"
+
+namespace {
+
+// The module path under CLSID\{clsid}\InprocServer32.
+HRESULT ServerPath(REFCLSID clsid, std::string *path) {
+    std::string key = "CLSID\\" + com::GuidText(clsid) + "\\InprocServer32";
+    LONG status = com::registry::ReadValue(key, "", path);
+    if (status == ERROR_SUCCESS && !path->empty()) return S_OK;
+    return status == ERROR_FILE_NOT_FOUND || status == ERROR_SUCCESS ? REGDB_E_CLASSNOTREG
+                                                                     : REGDB_E_READREGDB;
+}
+
+}  // namespace
+
+extern "C" {
+
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID *ppv) {
+    if (ppv == nullptr) return E_INVALIDARG;
+    *ppv = nullptr;
+    if (!com::InApartment()) return CO_E_NOTINITIALIZED;
+    if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+    std::string path;
+    HRESULT status = ServerPath(rclsid, &path);
+    DllGetClassObjectFunction entry = nullptr;
+    if (SUCCEEDED(status)) status = com::ClassObjectEntry(path, &entry);
+    if (FAILED(status)) return status;
+    return entry(rclsid, riid, ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown *pUnkOuter, DWORD dwClsContext, REFIID riid,
+                         LPVOID *ppv) {
+    if (ppv == nullptr) return E_INVALIDARG;
+    *ppv = nullptr;
+    IClassFactory *factory = nullptr;
+    HRESULT status = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
+                                      reinterpret_cast<void **>(&factory));
+    if (FAILED(status)) return status;
+    status = factory->CreateInstance(pUnkOuter, riid, ppv);
+    factory->Release();
+    return status;
+}
+
+void CoFreeUnusedLibraries() {
+    com::UnloadUnusedModules();
+}
+
+}  // extern "C"

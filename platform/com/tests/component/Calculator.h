@@ -1,0 +1,24 @@
+// The test component's interface as its clients see it.
+#pragma once
+
+#include <winapi/ComBase.h>
+#include <winapi/Guid.h>
+
+constexpr GUID kCalculatorLibId = {
+    0x6E1A3C52, 0x8D0B, 0x4C3E, {0x9A, 0x57, 0x1F, 0x2B, 0x3C, 0x4D, 0x5E, 0x60}};
+constexpr IID kCalculatorIid = {
+    0x6E1A3C52, 0x8D0B, 0x4C3E, {0x9A, 0x57, 0x1F, 0x2B, 0x3C, 0x4D, 0x5E, 0x61}};
+constexpr CLSID kCalculatorClsid = {
+    0x6E1A3C52, 0x8D0B, 0x4C3E, {0x9A, 0x57, 0x1F, 0x2B, 0x3C, 0x4D, 0x5E, 0x62}};
+
+enum Shade : LONG { ShadeLight = 1, ShadeDark = 2, ShadeNone = static_cast<LONG>(0x80000000u) };
+
+struct ICalculator : IDispatch {
+    virtual HRESULT Add3(LONG a, LONG b, LONG c, LONG *sum) = 0;
+    virtual HRESULT Greet(BSTR name, BSTR *text) = 0;
+    virtual HRESULT Scale(LONG value, LONG factor, VARIANT *offset, LONG *result) = 0;
+    virtual HRESULT Bump(VARIANT *counter) = 0;
+    virtual HRESULT Fail(LONG code) = 0;
+    virtual HRESULT Pick(Shade shade, BSTR label, BSTR *text) = 0;
+    virtual HRESULT Mix(DOUBLE a, SHORT b, VARIANT_BOOL c, VARIANT d, DOUBLE *total) = 0;
+};
