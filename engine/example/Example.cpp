@@ -36,12 +36,14 @@ bool Text(Tresk &file) {
     return true;
 }
 
-// The offset of the number 333, searching the whole file from its start.
+// The offsets of the number 333 and of the bare text "FILE" (letters compared without case),
+// searching the whole file from its start.
 bool Search(Tresk &file) {
     const std::int32_t wanted = 333;
-    const std::int32_t offset = file.FindLong(&wanted, 1, 0, -1, 0);
-    if (offset < 0 && offset != ZVX_FAILURE_NOTFOUND) return false;
-    std::printf("333 found at offset %d\n", offset);
+    const std::int32_t number = file.FindLong(&wanted, 1, 0, -1, 0);
+    const std::int32_t text = file.FindTextA("FILE", 4, 0, -1, ZVX_FIND_TEXT_STRING);
+    if (number < 0 || text < 0) return false;
+    std::printf("333 found at offset %d, \"FILE\" at %d\n", number, text);
     return true;
 }
 
