@@ -1,9 +1,13 @@
 // Late-bound calls through the COM runtime: Invoke of a three-integer method by DISPID and
 // GetIDsOfNames of its name, against the direct call through the table of functions. One pass
-// is 100,000 calls.
+// is 100,000 calls; the object pointer is laundered before every call, so that no call can be
+// devirtualized or hoisted.
 #include <winapi/OleAuto.h>
 #include <winapi/TypeLib.h>
 
+#include <memory>
+
+#include "AdderObject.h"
 #include "Cases.h"
 #include "Pass.h"
 
@@ -11,41 +15,6 @@ namespace bench {
 namespace {
 
 constexpr int kCalls = 100000;
-
-const IID kAdderIid = {0x3C0D5A12, 0x7B41, 0x4E8A, {0x9C, 0x11, 0x2A, 0x6F, 0x0B, 0x5D, 0x7E, 0x91}};
-
-struct IAdder : IDispatch {
-    virtual HRESULT Add3(LONG a, LONG b, LONG c, LONG *sum) = 0;
-};
-
-// An object whose IDispatch works from the type information of its interface.
-class Adder final : public IAdder {
-public:
-    explicit Adder(ITypeInfo *type) : type_(type) {}
-    HRESULT QueryInterface(REFIID, void **) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT *count) override {
-        *count = 1;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override {
-        return type_->GetIDsOfNames(names, count, ids);
-    }
-    HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result,
-                   EXCEPINFO *exception, UINT *argumentError) override {
-        return type_->Invoke(static_cast<IAdder *>(this), member, flags, params, result,
-                             exception, argumentError);
-    }
-    HRESULT Add3(LONG a, LONG b, LONG c, LONG *sum) override {
-        *sum = a + b + c;
-        return S_OK;
-    }
-
-private:
-    ITypeInfo *type_;
-};
 
 // The type information, from the library embedded in this program.
 ITypeInfo *AdderType() {
@@ -61,11 +30,14 @@ ITypeInfo *AdderType() {
     return type;
 }
 
+struct ReleaseAdder {
+    void operator()(IAdder *adder) const { adder->Release(); }
+};
+using Adder = std::unique_ptr<IAdder, ReleaseAdder>;
+
 void InvokeAdd3(benchmark::State &state) {
     if (AdderType() == nullptr) return state.SkipWithError("no type library");
-    Adder adder(AdderType());
-    IAdder *object = &adder;
-    benchmark::DoNotOptimize(object);
+    Adder adder(CreateAdder(AdderType()));
     VARIANT arguments[3];
     for (VARIANT &argument : arguments) {
         VariantInit(&argument);
@@ -79,6 +51,8 @@ void InvokeAdd3(benchmark::State &state) {
             arguments[2].lVal = i;
             arguments[1].lVal = 2;
             arguments[0].lVal = 3;
+            IAdder *object = adder.get();
+            benchmark::DoNotOptimize(object);
             if (object->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
                                nullptr) != S_OK ||
                 result.lVal != i + 5)
@@ -89,12 +63,11 @@ void InvokeAdd3(benchmark::State &state) {
 }
 
 void DirectAdd3(benchmark::State &state) {
-    Adder adder(nullptr);
-    IAdder *object = &adder;
-    benchmark::DoNotOptimize(object);
+    Adder adder(CreateAdder(nullptr));
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
             LONG sum = 0;
+            IAdder *object = adder.get();
             benchmark::DoNotOptimize(object);
             if (object->Add3(i, 2, 3, &sum) != S_OK || sum != i + 5)
                 return state.SkipWithError("wrong sum");
@@ -105,13 +78,13 @@ void DirectAdd3(benchmark::State &state) {
 
 void IdsOfNames(benchmark::State &state) {
     if (AdderType() == nullptr) return state.SkipWithError("no type library");
-    Adder adder(AdderType());
-    IAdder *object = &adder;
-    benchmark::DoNotOptimize(object);
+    Adder adder(CreateAdder(AdderType()));
     LPOLESTR names[] = {const_cast<LPOLESTR>(u"add3")};
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
             DISPID id = 0;
+            IAdder *object = adder.get();
+            benchmark::DoNotOptimize(object);
             if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &id) != S_OK || id != 1)
                 return state.SkipWithError("wrong id");
         }
