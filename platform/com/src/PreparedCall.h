@@ -33,6 +33,7 @@ struct PreparedCall {
     std::vector<ffi_type *> types;          // the instance, then the parameters
     ffi_cif cif;
     bool valid = false;                     // false for a function that cannot be called
+    bool inRegisters = false;               // called without libffi (see RegisterCall.h)
 };
 
 }  // namespace com::typelib

@@ -82,6 +82,7 @@ TypeDescription::TypeDescription(TypeLibrary *library, const Type &type, UINT in
     : library_(library),
       type_(type),
       index_(index),
+      funcs_(type.funcs),
       prepared_(type.funcs.size()),
       ready_(new std::atomic<const PreparedCall *>[type.funcs.size()]()) {
     for (const Func &func : type.funcs) memberIds_.emplace(FoldCase(func.name), func.memid);
@@ -270,10 +271,10 @@ HRESULT TypeDescription::GetIDsOfNames(LPOLESTR *rgszNames, UINT cNames, MEMBERI
     auto found = memberIds_.find(FoldCase(rgszNames[0]));
     if (found == memberIds_.end()) return DISP_E_UNKNOWNNAME;
     pMemId[0] = found->second;
-    const Func *func = nullptr;
-    for (const Func &candidate : type_.funcs) {
-        if (candidate.memid == found->second && func == nullptr) func = &candidate;
-    }
+    constexpr WORD kAnyKind =
+        INVOKE_FUNC | INVOKE_PROPERTYGET | INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF;
+    std::size_t index = funcs_.Find(found->second, kAnyKind);
+    const Func *func = index != FuncIndex::kNone ? &type_.funcs[index] : nullptr;
     HRESULT status = S_OK;
     for (UINT i = 1; i < cNames; ++i) {
         std::u16string_view name = TerminatedText(rgszNames[i]);

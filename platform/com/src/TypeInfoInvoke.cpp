@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "FfiCall.h"
+#include "FuncIndex.h"
 #include "PreparedCall.h"
+#include "RegisterCall.h"
 #include "TypeLibObject.h"
 
 namespace com::typelib {
@@ -75,14 +77,13 @@ void FillException(HRESULT status, EXCEPINFO *exception) {
 // The storage of one call: coerced arguments and defaults that the call owns, and the
 // results' storage. Only the owned VARIANTs that were used are cleared.
 struct CallFrame {
-    VARIANT owned[kMostParams];   // coerced values and defaults
-    VARIANT passed[kMostParams];  // what goes to the function (shallow)
+    VARIANT owned[kMostParams];  // coerced values and defaults
     void *pointers[kMostParams];
     void *values[kMostParams + 1];
-    VARIANT result;
+    LONG locale = static_cast<LONG>(LOCALE_USER_DEFAULT);
+    VARIANT result{};
     std::uint32_t used = 0;
 
-    CallFrame() { VariantInit(&result); }
     VARIANT *Own(std::size_t index) {
         used |= 1u << index;
         VariantInit(&owned[index]);
@@ -95,23 +96,24 @@ struct CallFrame {
     }
 };
 
+// Calls the prepared function in the table of `instance` with the frame's values.
+void CallPrepared(const PreparedCall &call, void *instance, CallFrame &frame,
+                  CallResult *returned) {
+    void *function = TableEntry(instance, call.func->slot * sizeof(void *));
+    if (call.inRegisters) {
+        returned->signedInteger =
+            CallInRegisters(function, call.types.data(), frame.values, call.types.size());
+    } else {
+        ffi_call(const_cast<ffi_cif *>(&call.cif), FFI_FN(function), returned, frame.values);
+    }
+}
+
 // Frees a result that no one takes.
 void DropResult(VARIANT *result) {
     VariantClear(result);
 }
 
 }  // namespace
-
-const Func *TypeDescription::FindFunc(MEMBERID memid, WORD flags, std::size_t *index) const {
-    for (std::size_t i = 0; i < type_.funcs.size(); ++i) {
-        const Func &func = type_.funcs[i];
-        if (func.memid == memid && (func.invkind & flags) != 0) {
-            *index = i;
-            return &func;
-        }
-    }
-    return nullptr;
-}
 
 const PreparedCall *TypeDescription::Prepared(std::size_t index) {
     const PreparedCall *ready = ready_[index].load(std::memory_order_acquire);
@@ -140,6 +142,8 @@ const PreparedCall *TypeDescription::Prepared(std::size_t index) {
     call->valid = valid && ffi_prep_cif(&call->cif, FFI_DEFAULT_ABI,
                                         static_cast<unsigned>(call->types.size()), resultType,
                                         call->types.data()) == FFI_OK;
+    call->inRegisters = call->valid && call->resultVt == VT_HRESULT &&
+                        FitsRegisters(resultType, call->types.data(), call->types.size());
     prepared_[index] = std::move(call);
     ready_[index].store(prepared_[index].get(), std::memory_order_release);
     return prepared_[index].get();
@@ -153,8 +157,8 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         (pDispParams->cArgs != 0 && pDispParams->rgvarg == nullptr) ||
         (pDispParams->cNamedArgs != 0 && pDispParams->rgdispidNamedArgs == nullptr))
         return E_INVALIDARG;
-    std::size_t index;
-    if (FindFunc(memid, wFlags, &index) == nullptr) return DISP_E_MEMBERNOTFOUND;
+    std::size_t index = funcs_.Find(memid, wFlags);
+    if (index == FuncIndex::kNone) return DISP_E_MEMBERNOTFOUND;
     const PreparedCall &call = *Prepared(index);
     if (!call.valid) return DISP_E_BADVARTYPE;
     const Func &func = *call.func;
@@ -197,8 +201,6 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         const Param &param = func.params[i];
         const ParamPlan &plan = call.params[i];
         VARIANTARG *argument = given[i];
-        VARIANT &passed = frame.passed[i];
-        VariantInit(&passed);
         if (plan.passing == Passing::kRetval) {
             bool whole = plan.vt == VT_VARIANT || plan.vt == VT_DECIMAL;
             frame.pointers[i] = whole ? static_cast<void *>(&frame.result) : &frame.result.llVal;
@@ -206,8 +208,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
             continue;
         }
         if (plan.passing == Passing::kLocale) {
-            passed.lVal = static_cast<LONG>(LOCALE_USER_DEFAULT);
-            frame.values[i + 1] = &passed.lVal;
+            frame.values[i + 1] = &frame.locale;
             continue;
         }
         if (argument == nullptr || IsMissing(*argument)) {
@@ -225,8 +226,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         }
         switch (plan.passing) {
             case Passing::kVariant:
-                passed = *argument;
-                frame.values[i + 1] = &passed;
+                frame.values[i + 1] = argument;
                 break;
             case Passing::kVariantPointer:
                 frame.pointers[i] =
@@ -242,15 +242,15 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
                 frame.values[i + 1] = &frame.pointers[i];
                 break;
             default:
-                if (argument->vt == plan.vt) {
-                    passed = *argument;
-                } else if (FAILED(VariantChangeType(frame.Own(i), argument, 0, plan.vt))) {
-                    status = DISP_E_TYPEMISMATCH;
-                    break;
-                } else {
-                    passed = frame.owned[i];
+                if (argument->vt != plan.vt) {
+                    VARIANT *coerced = frame.Own(i);
+                    if (FAILED(VariantChangeType(coerced, argument, 0, plan.vt))) {
+                        status = DISP_E_TYPEMISMATCH;
+                        break;
+                    }
+                    argument = coerced;
                 }
-                frame.values[i + 1] = ArgumentAddress(&passed, plan.vt);
+                frame.values[i + 1] = ArgumentAddress(argument, plan.vt);
                 break;
         }
         if (status == DISP_E_TYPEMISMATCH && puArgErr != nullptr) *puArgErr = argumentIndex[i];
@@ -261,8 +261,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
     }
 
     CallResult returned{};
-    void *function = TableEntry(pvInstance, func.slot * sizeof(void *));
-    ffi_call(const_cast<ffi_cif *>(&call.cif), FFI_FN(function), &returned, frame.values);
+    CallPrepared(call, pvInstance, frame, &returned);
     frame.Clear();
 
     VARIANT result;

@@ -12,6 +12,7 @@
 
 #include <winapi/TypeInfo.h>
 
+#include "FuncIndex.h"
 #include "TypeLibModel.h"
 
 namespace com::typelib {
@@ -54,8 +55,6 @@ public:
     const Type &type() const { return type_; }
 
 private:
-    // The function for a member id and the invocation flags, or null.
-    const Func *FindFunc(MEMBERID memid, WORD flags, std::size_t *index) const;
     // The prepared call of function `index`, made on first use.
     const PreparedCall *Prepared(std::size_t index);
 
@@ -63,6 +62,7 @@ private:
     const Type &type_;
     UINT index_;
     std::unordered_map<std::u16string, MEMBERID> memberIds_;  // folded names
+    FuncIndex funcs_;
     std::vector<std::unique_ptr<PreparedCall>> prepared_;
     std::unique_ptr<std::atomic<const PreparedCall *>[]> ready_;  // published, read unlocked
     std::mutex preparing_;

@@ -3,12 +3,14 @@ set(TRESKCOM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ClassCreation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ErrorInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FfiCall.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FuncIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Guid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Iids.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoadTypeLib.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgId.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegisterCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registrar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistrarScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
