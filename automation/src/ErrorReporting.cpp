@@ -1,7 +1,7 @@
 // Failures as COM error objects: the error-handling switch, the error object built from the
 // engine's recorded failure and the HRESULT derived from its Windows error number.
+#include <algorithm>
 #include <iterator>
-#include <string_view>
 
 #include <winapi/ErrorInfo.h>
 
@@ -26,7 +26,7 @@ HRESULT ResultOfError(LONG error) {
 HRESULT Zavrix::ReportError() {
     char16_t description[kDescriptionRoom];
     if (Tresk::GetErrorDescription(description, kDescriptionSize) < 0)
-        std::u16string_view(kNoDescription).copy(description, std::size(kNoDescription));
+        std::copy(std::begin(kNoDescription), std::end(kNoDescription), description);
     ICreateErrorInfo *created = nullptr;
     HRESULT status = CreateErrorInfo(&created);
     if (FAILED(status)) return status;

@@ -30,7 +30,8 @@ HRESULT Zavrix::GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
         return Plain(RetCount, MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
     unsigned char bits = 0;
     LONG result = Tresk::GetBit(&bits, NumberOfBits, FilePosition);
-    if (result > 0) {
+    // Asked for no bits, the engine reports the bits pending but writes no byte.
+    if (result > 0 && NumberOfBits > 0) {
         const LONG stored = LongToVariant(BitBuffer, bits, VT_UI1);
         if (stored < 0) result = stored;
     }

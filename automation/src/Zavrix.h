@@ -193,6 +193,11 @@ private:
     HRESULT ReadTextInto(VARIANT *TextBuffer, LONG *RetCount, Read read);
     int BigEndianBit();
 
+    // Copy: the other object's IZavrix named by OtherZavrix, or none.
+    LONG OtherInterface(const VARIANT *OtherZavrix, IZavrix **Other);
+    // A copy between this object's file and another object's, through both interfaces.
+    class InterfaceCopy;
+
     ModuleLock m_moduleLock;
     IUnknown *m_outer;
     ULONG m_references = 0;
