@@ -12,5 +12,6 @@ void RegisterRestructureCases();
 void RegisterVariantCases();
 void RegisterConversionCases();
 void RegisterComCases();
+void RegisterZavrixCases();
 
 }  // namespace bench

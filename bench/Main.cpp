@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
     bench::RegisterVariantCases();
     bench::RegisterConversionCases();
     bench::RegisterComCases();
+    bench::RegisterZavrixCases();
     if (!bench::MakeDataFiles()) {
         std::fprintf(stderr, "tresk_bench: cannot write the data files in %s\n",
                      bench::DataFolder().c_str());

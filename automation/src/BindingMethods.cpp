@@ -1,0 +1,76 @@
+// The methods of the object's mode, buffer and file binding.
+#include <cstdint>
+
+#include "Zavrix.h"
+
+namespace {
+
+constexpr LONG kNameSize = 260;
+
+}  // namespace
+
+HRESULT Zavrix::Initialize(ModeOfOperation Mode, LONG BufferSize, LONG *RetCode) {
+    return Plain(RetCode, Tresk::Initialize(Mode, BufferSize));
+}
+
+HRESULT Zavrix::Open(VARIANT *FileName, VARIANT_BOOL Create, VARIANT_BOOL Truncate, LONG Timeout,
+                     LONG *RetCode) {
+    return Plain(RetCode, WithText(FileName, true, [&](const char16_t *name) {
+                     return Tresk::Open(name, Create, Truncate, Timeout);
+                 }));
+}
+
+HRESULT Zavrix::Close(LONG *RetCode) {
+    return Plain(RetCode, Tresk::Close());
+}
+
+HRESULT Zavrix::Attach(LONG FileHandle, VARIANT *FileName, LONG *RetCode) {
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(FileHandle));
+    if (ArgumentState(FileName) != ARG_PRESENT)
+        return Plain(RetCode, Tresk::Attach(handle, static_cast<const char16_t *>(nullptr)));
+    return Plain(RetCode, WithText(FileName, true, [&](const char16_t *name) {
+                     return Tresk::Attach(handle, name);
+                 }));
+}
+
+HRESULT Zavrix::Detach(LONG *RetCode) {
+    return Plain(RetCode, Tresk::Detach());
+}
+
+HRESULT Zavrix::Flush(LONG *RetCode) {
+    return Plain(RetCode, Tresk::Flush());
+}
+
+// The buffer has room for the terminator that the engine writes after a name of full size.
+HRESULT Zavrix::GetName(BSTR *FileName) {
+    Tresk::ClearError();
+    char16_t name[kNameSize + 1];
+    return StringResult(FileName, Tresk::GetName(name, kNameSize), name);
+}
+
+// A handle that is no descriptor (none bound) reads -1.
+HRESULT Zavrix::GetFile(LONG *FileHandle) {
+    return Report(FileHandle, static_cast<LONG>(reinterpret_cast<std::intptr_t>(Tresk::GetFile())));
+}
+
+HRESULT Zavrix::GetMode(ModeOfOperation *Mode) {
+    return Report(Mode, Tresk::GetMode());
+}
+
+HRESULT Zavrix::SetCodePage(Codepage Page) {
+    Tresk::SetCodePage(Page);
+    return S_OK;
+}
+
+HRESULT Zavrix::GetCodePage(Codepage *Page) {
+    return Report(Page, Tresk::GetCodePage());
+}
+
+HRESULT Zavrix::EnableUnicode(VARIANT_BOOL Enable) {
+    Tresk::EnableUnicode(Enable);
+    return S_OK;
+}
+
+HRESULT Zavrix::IsUnicodeEnabled(VARIANT_BOOL *Enabled) {
+    return Report(Enabled, AsVariantBool(Tresk::IsUnicodeEnabled()));
+}

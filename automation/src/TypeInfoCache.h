@@ -1,0 +1,9 @@
+// The type information of IZavrix from the registered library, loaded once per module.
+#pragma once
+
+#include <winapi/TypeInfo.h>
+
+// The cached type information (not added to), or the failure of loading the library.
+HRESULT GetZavrixTypeInfo(LCID lcid, ITypeInfo **type);
+// Drops the cache when the module unloads.
+void ReleaseZavrixTypeInfo();

@@ -1,0 +1,222 @@
+// Zavrix: one engine object behind the dual interface IZavrix. Every method hands the engine's
+// result to the client unchanged in its out-argument; the HRESULT is S_OK unless the call failed
+// and error handling is on, when a COM error object describes the failure.
+#pragma once
+
+#include <winapi/ComInterfaces.h>
+#include <winapi/OleAuto.h>
+#include <zavrix/IZavrix.h>
+
+#include <tresk/Tresk.h>
+
+#include "ModuleLock.h"
+#include "TextArgument.h"
+
+class Zavrix final : public IZavrix, public ISupportErrorInfo, private Tresk {
+public:
+    // `outer` is the controlling unknown when the object is part of an aggregate, else null.
+    explicit Zavrix(IUnknown *outer);
+    Zavrix(const Zavrix &) = delete;
+    Zavrix &operator=(const Zavrix &) = delete;
+
+    // IUnknown of IZavrix and ISupportErrorInfo: the object's own, or in an aggregate the
+    // outer object's.
+    HRESULT QueryInterface(REFIID riid, void **ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // The object's own interface table; the interface returned is added to with AddRef.
+    HRESULT QueryOwnInterface(REFIID riid, void **ppvObject);
+
+    // IDispatch, from the type information of IZavrix in the registered library.
+    HRESULT GetTypeInfoCount(UINT *pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo **ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR *rgszNames, UINT cNames, LCID lcid,
+                          DISPID *rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS *pDispParams, VARIANT *pVarResult, EXCEPINFO *pExcepInfo,
+                   UINT *puArgErr) override;
+
+    // ISupportErrorInfo: S_OK for IZavrix only.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // IZavrix.
+    HRESULT Initialize(ModeOfOperation Mode, LONG BufferSize, LONG *RetCode) override;
+    HRESULT Open(VARIANT *FileName, VARIANT_BOOL Create, VARIANT_BOOL Truncate, LONG Timeout,
+                 LONG *RetCode) override;
+    HRESULT Close(LONG *RetCode) override;
+    HRESULT Attach(LONG FileHandle, VARIANT *FileName, LONG *RetCode) override;
+    HRESULT Detach(LONG *RetCode) override;
+    HRESULT Flush(LONG *RetCode) override;
+    HRESULT GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
+                   LONG *RetCount) override;
+    HRESULT GetByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
+                    LONG *RetCount) override;
+    HRESULT GetShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
+                     LONG *RetCount) override;
+    HRESULT GetLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
+                    LONG *RetCount) override;
+    HRESULT GetFloat(VARIANT *FloatBuffer, LONG NumberOfElementst, LONG FilePosition,
+                     LONG *RetCount) override;
+    HRESULT GetDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
+                      LONG *RetCount) override;
+    HRESULT GetText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
+                    TextFormat Format, LONG *RetCount) override;
+    HRESULT GetUnicodeText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
+                           TextFormat Format, LONG *RetCount) override;
+    HRESULT GetVariant(VARIANT *VariantBuffer, LONG NumberOfElements, LONG FilePosition,
+                       VariantType DataType, LONG *RetCount) override;
+    HRESULT UnGet(LONG Size, LONG *RetSize) override;
+    HRESULT PutBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
+                   LONG *RetCount) override;
+    HRESULT PutByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
+                    LONG *RetCount) override;
+    HRESULT PutShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
+                     LONG *RetCount) override;
+    HRESULT PutLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
+                    LONG *RetCount) override;
+    HRESULT PutFloat(VARIANT *FloatBuffer, LONG NumberOfElements, LONG FilePosition,
+                     LONG *RetCount) override;
+    HRESULT PutDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
+                      LONG *RetCount) override;
+    HRESULT PutText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
+                    TextFormat Format, LONG *RetCount) override;
+    HRESULT PutUnicodeText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
+                           TextFormat Format, LONG *RetCount) override;
+    HRESULT PutVariant(VARIANT *VariantBuffer, LONG NumberOfElements, LONG FilePosition,
+                       LONG *RetCount) override;
+    HRESULT FindByte(VARIANT *ByteData, LONG NumberOfElements, LONG StartingPosition, LONG Range,
+                     SearchOptions Options, LONG *FindPos) override;
+    HRESULT FindShort(VARIANT *ShortData, LONG NumberOfElements, LONG StartingPosition, LONG Range,
+                      SearchOptions Options, LONG *FindPos) override;
+    HRESULT FindLong(VARIANT *LongData, LONG NumberOfElements, LONG StartingPosition, LONG Range,
+                     SearchOptions Options, LONG *FindPos) override;
+    HRESULT FindFloat(VARIANT *FloatData, LONG NumberOfElements, LONG StartingPosition, LONG Range,
+                      SearchOptions Options, LONG *FindPos) override;
+    HRESULT FindDouble(VARIANT *DoubleData, LONG NumberOfElements, LONG StartingPosition,
+                       LONG Range, SearchOptions Options, LONG *FindPos) override;
+    HRESULT FindText(VARIANT *TextData, LONG NumberOfCharacters, LONG StartingPosition, LONG Range,
+                     TextSearchOptions Options, LONG *FindPos) override;
+    HRESULT FindUnicodeText(VARIANT *TextData, LONG NumberOfCharacters, LONG StartingPosition,
+                            LONG Range, TextSearchOptions Options, LONG *FindPos) override;
+    HRESULT FindVariant(VARIANT *VariantData, LONG NumberOfElements, LONG StartingPosition,
+                        LONG Range, SearchOptions Options, LONG *FindPos) override;
+    HRESULT GetPosition(LONG *Position) override;
+    HRESULT SetPosition(LONG FilePosition, LONG *RetCode) override;
+    HRESULT Skip(LONG Offset, LONG *RetCode) override;
+    HRESULT GetSize(LONG *Size) override;
+    HRESULT SetSize(LONG FileSize, LONG *RetCode) override;
+    HRESULT Expand(LONG FilePosition, LONG BlockSize, LONG *NewSize) override;
+    HRESULT Shrink(LONG FilePosition, LONG BlockSize, LONG *NewSize) override;
+    HRESULT Copy(VARIANT *OtherZavrix, LONG FilePosition, LONG BlockSize, LONG CopyPosition,
+                 VARIANT_BOOL Inbound, LONG *RetCount) override;
+    HRESULT GetTransfer(LONG *Count) override;
+    HRESULT GetReadTransfer(LONG *Count) override;
+    HRESULT ClearReadTransfer() override;
+    HRESULT GetWriteTransfer(LONG *Count) override;
+    HRESULT ClearWriteTransfer() override;
+    HRESULT GetActiveBufferSize(LONG *Size) override;
+    HRESULT SetActiveBufferSize(LONG Size, LONG *RetCode) override;
+    HRESULT GetBufferSize(LONG *Size) override;
+    HRESULT GetBlockSize(LONG *Size) override;
+    HRESULT GetName(BSTR *FileName) override;
+    HRESULT GetFile(LONG *FileHandle) override;
+    HRESULT GetMode(ModeOfOperation *Mode) override;
+    HRESULT GetTimeStamp(VARIANT *CreationDate, VARIANT *ModificationDate, VARIANT *LastAccessDate,
+                         LONG *RetCode) override;
+    HRESULT SetCodePage(Codepage Page) override;
+    HRESULT GetCodePage(Codepage *Page) override;
+    HRESULT EnableUnicode(VARIANT_BOOL Enable) override;
+    HRESULT IsUnicodeEnabled(VARIANT_BOOL *Enabled) override;
+    HRESULT GetError(LONG *ErrorCode) override;
+    HRESULT GetFailure(FailureType *FailureCode) override;
+    HRESULT GetErrorDescription(BSTR *Description) override;
+    HRESULT ClearError() override;
+    HRESULT EnableErrorHandling(VARIANT_BOOL Enable) override;
+    HRESULT IsErrorHandlingEnabled(VARIANT_BOOL *Enabled) override;
+    HRESULT CheckFile(VARIANT *FileName, VARIANT *Attributes, LONG *RetCode) override;
+    HRESULT CopyFile(VARIANT *SourceFileName, VARIANT *DestFileName, VARIANT_BOOL Overwrite,
+                     LONG *RetCode) override;
+    HRESULT MoveFile(VARIANT *SourceFileName, VARIANT *DestFileName, VARIANT_BOOL Overwrite,
+                     LONG *RetCode) override;
+    HRESULT DeleteFile(VARIANT *FileName, LONG *RetCode) override;
+    HRESULT GetFolder(FolderType Folder, BSTR *FolderName) override;
+    HRESULT MakePath(VARIANT *FolderName, VARIANT *FileName, VARIANT_BOOL Expand,
+                     BSTR *Path) override;
+    HRESULT SplitPath(VARIANT *Path, VARIANT *FolderName, VARIANT *FileName, VARIANT_BOOL Expand,
+                      LONG *RetCode) override;
+
+private:
+    // What ArgumentState reports.
+    static constexpr LONG ARG_OMITTED = -1;
+    static constexpr LONG ARG_PRESENT = 0;
+    static constexpr LONG ARG_EMPTY = 1;
+
+    // Argument marshalling; a failure is recorded in the engine and its code (-1) returned.
+    LONG ArgumentState(const VARIANT *Arg);
+    LONG VariantToString(const VARIANT *Arg, char16_t *Buffer);
+    LONG StringToVariant(VARIANT *Arg, const char16_t *Text, LONG Length);
+    LONG VariantToLong(const VARIANT *Arg, LONG *Value);
+    LONG LongToVariant(VARIANT *Arg, ULONG Value, VARTYPE DefaultType);
+
+    // Error reporting: the error object of the engine's recorded failure, and the HRESULT.
+    HRESULT ReportError();
+    HRESULT FailureExit();
+    // Stores an engine result; a negative one takes the failure exit.
+    HRESULT Plain(LONG *Out, LONG Result);
+    // As Plain, but "nothing found" is a result, not a failure.
+    HRESULT Found(LONG *FindPos, LONG Result);
+    // Stores a value that cannot fail.
+    template <typename Value>
+    static HRESULT Report(Value *Out, Value Result);
+    // A string result: a new BSTR of the text, or null when the result is negative or memory
+    // runs out, which takes the failure exit.
+    HRESULT StringResult(BSTR *Out, LONG Result, const char16_t *Text);
+    static VARIANT_BOOL AsVariantBool(std::int32_t Flag);
+
+    // The steps that the methods taking names or texts share.
+    void StartNamed(bool ResetsTransfer);
+    LONG RequirePresent(const VARIANT *Arg);
+    // Measures a string argument and copies it into `Into`; its length with the terminator.
+    LONG ReadString(const VARIANT *Arg, TextArgument &Into);
+    // The steps of a method with one name or text argument: clear the error state (and the
+    // transfer), require the argument, copy it and call the engine with it; the engine's result
+    // or the refusal.
+    template <typename Call>
+    LONG WithText(const VARIANT *Arg, bool ResetsTransfer, Call call);
+    // CopyFile and MoveFile: both names required, then copied, source first.
+    template <typename Call>
+    LONG WithTwoNames(const VARIANT *Source, const VARIANT *Destination, Call call);
+    // An optional string of MakePath: left out (0) when absent or empty, else copied.
+    LONG OptionalString(const VARIANT *Arg, TextArgument &Into);
+    // GetText and GetUnicodeText: `read` allocates the text, which goes into TextBuffer.
+    template <typename Read>
+    HRESULT ReadTextInto(VARIANT *TextBuffer, LONG *RetCount, Read read);
+    int BigEndianBit();
+
+    // Copy: the other object's IZavrix named by OtherZavrix, or none.
+    LONG OtherInterface(const VARIANT *OtherZavrix, IZavrix **Other);
+    // A copy between this object's file and another object's, through both interfaces.
+    class InterfaceCopy;
+
+    ModuleLock m_moduleLock;
+    IUnknown *m_outer;
+    ULONG m_references = 0;
+    LONG m_errorHandling = 0;
+};
+
+template <typename Call>
+LONG Zavrix::WithText(const VARIANT *Arg, bool ResetsTransfer, Call call) {
+    StartNamed(ResetsTransfer);
+    TextArgument text;
+    LONG result = RequirePresent(Arg);
+    if (result >= 0) result = ReadString(Arg, text);
+    if (result >= 0) result = call(static_cast<const char16_t *>(text.Text()));
+    return result;
+}
+
+template <typename Value>
+HRESULT Zavrix::Report(Value *Out, Value Result) {
+    if (Out == nullptr) return E_POINTER;
+    *Out = Result;
+    return S_OK;
+}

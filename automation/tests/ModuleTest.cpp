@@ -1,0 +1,254 @@
+// The module: its server functions, class factory, aggregation, unloading and registration.
+#include <filesystem>
+#include <fstream>
+
+#include <winapi/Registry.h>
+
+#include "ZavrixFixture.h"
+
+namespace {
+
+const std::u16string kClassKey = u"CLSID\\{2A45A3B8-98C0-4372-B964-5E1153FEFF83}";
+
+// The module loaded for the length of a test, with its exported functions.
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string &path) : handle_(dlopen(path.c_str(), RTLD_NOW)) {}
+    ~LoadedModule() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    template <typename Function>
+    Function Get(const char *name) const {
+        return reinterpret_cast<Function>(dlsym(handle_, name));
+    }
+    HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void **ppv) const {
+        return Get<DllGetClassObjectFunction>("DllGetClassObject")(clsid, riid, ppv);
+    }
+    HRESULT CanUnloadNow() const { return Get<DllCanUnloadNowFunction>("DllCanUnloadNow")(); }
+    IClassFactory *Factory() const {
+        IClassFactory *factory = nullptr;
+        GetClassObject(CLSID_Zavrix, IID_IClassFactory, reinterpret_cast<void **>(&factory));
+        return factory;
+    }
+
+private:
+    void *handle_;
+};
+
+// An outer object that answers only IUnknown itself and counts its references.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID riid, void **ppvObject) override {
+        *ppvObject = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
+        *ppvObject = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    ULONG references = 1;
+};
+
+class ModuleTest : public ZavrixFixture {
+protected:
+    LoadedModule module_{ZAVRIX_PATH};
+};
+
+TEST_F(ModuleTest, OnlyTheServerFunctionsAreExported) {
+    for (const char *name :
+         {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+        EXPECT_NE(module_.Get<void *>(name), nullptr) << name;
+    EXPECT_EQ(module_.Get<void *>("_ZN5Tresk4OpenEPKciil"), nullptr);
+    EXPECT_EQ(module_.Get<void *>("_ZN5TreskC1Ev"), nullptr);
+}
+
+TEST_F(ModuleTest, TheClassFactoryIsCachedAndAsksForKnownClassesOnly) {
+    void *unknown = reinterpret_cast<void *>(1);
+    EXPECT_EQ(module_.GetClassObject(IID_IZavrix, IID_IClassFactory, &unknown),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(unknown, nullptr);
+    EXPECT_EQ(module_.GetClassObject(CLSID_Zavrix, IID_IDispatch, &unknown), E_NOINTERFACE);
+    EXPECT_EQ(module_.GetClassObject(CLSID_Zavrix, IID_IClassFactory, nullptr), E_POINTER);
+    IClassFactory *first = module_.Factory();
+    IClassFactory *second = module_.Factory();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    second->Release();
+    first->Release();
+}
+
+TEST_F(ModuleTest, TheModuleCanUnloadWhenNothingHoldsIt) {
+    zavrix_->Release();
+    zavrix_ = nullptr;
+    EXPECT_EQ(module_.CanUnloadNow(), S_OK);
+    IClassFactory *factory = module_.Factory();
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a client's reference to the factory
+    IZavrix *object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZavrix, reinterpret_cast<void **>(&object)),
+              S_OK);
+    factory->Release();
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a live object
+    object->Release();
+    EXPECT_EQ(module_.CanUnloadNow(), S_OK);
+    factory = module_.Factory();
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+    factory->Release();
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a lock
+    factory = module_.Factory();
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    factory->Release();
+    EXPECT_EQ(module_.CanUnloadNow(), S_OK);
+}
+
+TEST_F(ModuleTest, ObjectsAreCreatedForEveryInterfaceTheyHave) {
+    IClassFactory *factory = module_.Factory();
+    void *object = reinterpret_cast<void *>(1);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
+    ISupportErrorInfo *support = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISupportErrorInfo,
+                                      reinterpret_cast<void **>(&support)),
+              S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IZavrix), S_OK);
+    IZavrix *zavrix = nullptr;
+    ASSERT_EQ(support->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
+    IUnknown *viaDispatch = nullptr;
+    zavrix->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&viaDispatch));
+    EXPECT_EQ(viaDispatch, static_cast<IUnknown *>(zavrix));
+    viaDispatch->Release();
+    zavrix->Release();
+    EXPECT_EQ(support->Release(), 0u);
+    factory->Release();
+}
+
+TEST_F(ModuleTest, AggregatesAreMadeForIUnknownOnly) {
+    IClassFactory *factory = module_.Factory();
+    Outer outer;
+    void *object = reinterpret_cast<void *>(1);
+    EXPECT_EQ(factory->CreateInstance(&outer, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+    IUnknown *inner = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void **>(&inner)),
+              S_OK);
+    IZavrix *zavrix = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
+    EXPECT_EQ(outer.references, 2u);  // the interface counts on the outer object
+    IUnknown *identity = nullptr;
+    zavrix->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity));
+    EXPECT_EQ(identity, &outer);
+    identity->Release();
+    LONG result = 0;
+    EXPECT_EQ(zavrix->Initialize(ZVX_MODE_READ, 512, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    zavrix->Release();
+    EXPECT_EQ(outer.references, 1u);
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
+    EXPECT_EQ(inner->Release(), 0u);
+    factory->Release();
+    zavrix_->Release();
+    zavrix_ = nullptr;
+    EXPECT_EQ(module_.CanUnloadNow(), S_OK);
+}
+
+TEST_F(ModuleTest, RegistrationWritesTheScriptsKeysAndTheTypeLibrary) {
+    EXPECT_EQ(Value(u"Zavrix.1"), u"Zavrix Class");
+    EXPECT_EQ(Value(u"Zavrix\\CurVer"), u"Zavrix.1");
+    EXPECT_EQ(Value(u"Zavrix\\CLSID"), u"{2A45A3B8-98C0-4372-B964-5E1153FEFF83}");
+    EXPECT_EQ(Value(kClassKey + u"\\InprocServer32"), Wide(ZAVRIX_PATH));
+    EXPECT_EQ(Value(kClassKey + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
+    EXPECT_EQ(Value(kClassKey + u"\\VersionIndependentProgID"), u"Zavrix");
+    EXPECT_TRUE(KeyExists(kClassKey + u"\\Programmable"));
+    EXPECT_EQ(Value(kClassKey + u"\\TypeLib"), u"{57294FAE-7F9F-47A0-9F54-203884BCE3E5}");
+    const std::u16string library = u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}\\1.0";
+    EXPECT_EQ(Value(library), u"Zavrix 2.1 Type Library");
+    EXPECT_EQ(Value(library + u"\\0\\win64"), Wide(ZAVRIX_PATH));
+    const std::string folder = std::filesystem::path(ZAVRIX_PATH).parent_path().string() + "/";
+    EXPECT_EQ(Value(library + u"\\HELPDIR"), Wide(folder));
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(u"Zavrix", &clsid), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Zavrix));
+}
+
+TEST_F(ModuleTest, RegisteringAgainRenewsTheClassKey) {
+    ASSERT_EQ(SetValue(kClassKey + u"\\Stale", u"", u"left over"), 0);
+    ASSERT_EQ(SetValue(u"CLSID\\{00000000-0000-0000-0000-000000000001}", u"", u"other"), 0);
+    EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllRegisterServer"), S_OK);
+    EXPECT_FALSE(KeyExists(kClassKey + u"\\Stale"));
+    EXPECT_EQ(Value(kClassKey + u"\\ProgID"), u"Zavrix.1");
+
+    EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
+    EXPECT_FALSE(KeyExists(u"Zavrix"));
+    EXPECT_FALSE(KeyExists(u"Zavrix.1"));
+    EXPECT_FALSE(KeyExists(kClassKey));
+    EXPECT_FALSE(KeyExists(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"));
+    EXPECT_TRUE(KeyExists(u"CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
+}
+
+// Without a registered library IDispatch fails with the loading's HRESULT.
+TEST_F(ModuleTest, DispatchNeedsTheRegisteredLibrary) {
+    EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
+    zavrix_->Release();
+    zavrix_ = nullptr;
+    CoFreeUnusedLibraries();
+    IClassFactory *factory = module_.Factory();
+    IZavrix *object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZavrix, reinterpret_cast<void **>(&object)),
+              S_OK);
+    factory->Release();
+    Outcome outcome;
+    Call(object, u"GetMode", {}, {}, outcome);
+    EXPECT_EQ(outcome.status, TYPE_E_LIBNOTREGISTERED);
+    UINT count = 0;
+    EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    object->Release();
+}
+
+// A module in a folder whose name has a quote registers that path, and the tool says so.
+TEST_F(ModuleTest, TheRegisterToolRegistersAModuleByPath) {
+    const std::string quoted = folder_.Path("it's here");
+    std::filesystem::create_directory(quoted);
+    const std::string copy = quoted + "/zavrix.so";
+    std::filesystem::copy_file(ZAVRIX_PATH, copy);
+    const std::string command =
+        std::string(REGISTER_TOOL) + " \"" + copy + "\" > \"" + folder_.Path("out.txt") + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadContents(folder_.Path("out.txt")), "Registered " + copy + "\n");
+    EXPECT_EQ(Value(kClassKey + u"\\InprocServer32"), Wide(copy));
+    const std::string undo = std::string(REGISTER_TOOL) + " -u \"" + copy + "\" > /dev/null";
+    ASSERT_EQ(std::system(undo.c_str()), 0);
+    EXPECT_FALSE(KeyExists(kClassKey));
+    const std::string missing = std::string(REGISTER_TOOL) + " /no/module.so 2> /dev/null";
+    EXPECT_NE(std::system(missing.c_str()), 0);
+}
+
+TEST_F(ModuleTest, TheVersionRecordIsDataInTheModule) {
+    const std::string image = ReadContents(ZAVRIX_PATH);
+    EXPECT_NE(image.find("FileVersion=2.1.0.0\nProductVersion=2.1.0.0\nLanguage=0x0409\n"
+                         "CodePage=1200\nFileDescription=Zavrix COM Component\n"
+                         "OriginalFilename=Zavrix.dll\nInternalName=Zavrix.dll\n"
+                         "OLESelfRegister=\n"),
+              std::string::npos);
+}
+
+// A module that carries no library registers the .tlb beside it.
+TEST_F(ModuleTest, TheLibraryComesFromTheTlbWhenTheModuleHasNone) {
+    const std::string module = folder_.Path("bare.so");
+    const std::string strip = "objcopy --remove-section=.tresk_typelib \"" +
+                              std::string(ZAVRIX_PATH) + "\" \"" + module + "\"";
+    ASSERT_EQ(std::system(strip.c_str()), 0);
+    ITypeLib *library = nullptr;
+    ASSERT_NE(LoadTypeLib(Wide(module).c_str(), &library), S_OK);
+    EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), TYPE_E_CANTLOADLIBRARY);
+    std::filesystem::copy_file(ZAVRIX_TLB, folder_.Path("bare.tlb"));
+    EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), S_OK);
+    EXPECT_EQ(Value(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}\\1.0\\0\\win64"),
+              Wide(folder_.Path("bare.tlb")));
+    EXPECT_EQ(CallServerFunction(module, "DllUnregisterServer"), S_OK);
+    EXPECT_FALSE(KeyExists(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Tests of the zavrix module: a registry of their own with the module registered in it, one
+// object created through COM, and calls through IDispatch by name or through the table of
+// functions.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tresk/Tresk.h>
+#include <winapi/ComRuntime.h>
+#include <winapi/ErrorInfo.h>
+#include <winapi/OleAuto.h>
+#include <winapi/TypeInfo.h>
+#include <winapi/TypeLib.h>
+#include <zavrix/IZavrix.h>
+
+#include "RegistryFixture.h"
+
+// Calls one of the module's exported server functions.
+inline HRESULT CallServerFunction(const std::string &module, const char *name) {
+    void *handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return E_FAIL;
+    auto function = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, name));
+    const HRESULT status = function != nullptr ? function() : E_FAIL;
+    dlclose(handle);
+    return status;
+}
+
+// A VARIANT that clears itself.
+struct Variant : VARIANT {
+    Variant() {
+        std::memset(static_cast<VARIANT *>(this), 0, sizeof(VARIANT));
+        VariantInit(this);
+    }
+    explicit Variant(LONG value) : Variant() {
+        vt = VT_I4;
+        lVal = value;
+    }
+    explicit Variant(const char16_t *text) : Variant() {
+        vt = VT_BSTR;
+        bstrVal = SysAllocString(text);
+    }
+    Variant(const Variant &other) : Variant() { VariantCopy(this, &other); }
+    Variant &operator=(const Variant &) = delete;
+    ~Variant() { VariantClear(this); }
+
+    // A VARIANT of type `type` whose value is set by the caller.
+    static Variant Of(VARTYPE type) {
+        Variant variant;
+        variant.vt = type;
+        return variant;
+    }
+    static Variant Missing() {
+        Variant variant;
+        variant.vt = VT_ERROR;
+        variant.scode = DISP_E_PARAMNOTFOUND;
+        return variant;
+    }
+    // A reference to `target`, as clients pass in/out arguments.
+    static Variant RefTo(VARIANT &target) {
+        Variant variant;
+        variant.vt = VT_BYREF | VT_VARIANT;
+        variant.pvarVal = &target;
+        return variant;
+    }
+    // A one-dimensional array of 32-bit integers.
+    static Variant Longs(std::initializer_list<LONG> values) {
+        Variant variant;
+        variant.vt = VT_ARRAY | VT_I4;
+        variant.parray = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
+        LONG *data = static_cast<LONG *>(variant.parray->pvData);
+        for (LONG value : values)
+            *data++ = value;
+        return variant;
+    }
+    std::u16string Text() const {
+        const BSTR text = (vt & VT_BYREF) ? *pbstrVal : bstrVal;
+        return text != nullptr ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    }
+};
+
+// The thread's error object, taken and read.
+struct ErrorObject {
+    bool present = false;
+    GUID guid{};
+    std::u16string source;
+    std::u16string description;
+
+    static ErrorObject Take() {
+        ErrorObject taken;
+        IErrorInfo *error = nullptr;
+        if (GetErrorInfo(0, &error) != S_OK || error == nullptr) return taken;
+        taken.present = true;
+        BSTR text = nullptr;
+        error->GetGUID(&taken.guid);
+        if (error->GetSource(&text) == S_OK && text != nullptr) taken.source = text;
+        SysFreeString(text);
+        text = nullptr;
+        if (error->GetDescription(&text) == S_OK && text != nullptr) taken.description = text;
+        SysFreeString(text);
+        error->Release();
+        return taken;
+    }
+};
+
+// A named argument of a dispatch call.
+struct Named {
+    const char16_t *name;
+    VARIANT value;
+};
+
+// The result of a dispatch call.
+struct Outcome {
+    HRESULT status = E_FAIL;
+    Variant result;
+    EXCEPINFO exception{};
+    ~Outcome() {
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+    }
+    LONG Long() const { return result.vt == VT_I4 ? result.lVal : -999999; }
+};
+
+// An automation object of another class, whose QueryInterface answers anything but IUnknown
+// and IDispatch with `refusal`.
+class ForeignObject final : public IDispatch {
+public:
+    explicit ForeignObject(HRESULT refusal = E_NOINTERFACE) : refusal_(refusal) {}
+    HRESULT QueryInterface(REFIID riid, void **ppvObject) override {
+        *ppvObject = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) return refusal_;
+        *ppvObject = static_cast<IDispatch *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override { return --references_; }
+    HRESULT GetTypeInfoCount(UINT *) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *,
+                   UINT *) override {
+        return E_NOTIMPL;
+    }
+    ULONG References() const { return references_; }
+
+private:
+    HRESULT refusal_;
+    ULONG references_ = 0;
+};
+
+class ZavrixFixture : public RegistryFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CallServerFunction(ZAVRIX_PATH, "DllRegisterServer"), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_Zavrix, nullptr, CLSCTX_INPROC_SERVER, IID_IZavrix,
+                                   reinterpret_cast<void **>(&zavrix_)),
+                  S_OK);
+    }
+    void TearDown() override {
+        if (zavrix_ != nullptr) zavrix_->Release();
+        SetErrorInfo(0, nullptr);
+        CoFreeUnusedLibraries();
+    }
+
+    // Calls `method` by name with `positional` arguments in order and `named` ones by name.
+    static void Call(IDispatch *object, const char16_t *method, std::vector<VARIANT> positional,
+                     std::vector<Named> named, Outcome &outcome) {
+        std::vector<LPOLESTR> names{const_cast<LPOLESTR>(method)};
+        for (const Named &argument : named)
+            names.push_back(const_cast<LPOLESTR>(argument.name));
+        std::vector<DISPID> ids(names.size());
+        outcome.status = object->GetIDsOfNames(IID_NULL, names.data(),
+                                               static_cast<UINT>(names.size()), 0, ids.data());
+        if (FAILED(outcome.status)) return;
+        std::vector<VARIANT> arguments;
+        for (const Named &argument : named)
+            arguments.push_back(argument.value);
+        for (auto it = positional.rbegin(); it != positional.rend(); ++it)
+            arguments.push_back(*it);
+        DISPPARAMS params{arguments.data(), ids.data() + 1, static_cast<UINT>(arguments.size()),
+                          static_cast<UINT>(named.size())};
+        UINT argumentError = 0;
+        outcome.status = object->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &params,
+                                        &outcome.result, &outcome.exception, &argumentError);
+    }
+
+    // The method's retval through IDispatch, or a marker when the call failed.
+    LONG Run(const char16_t *method, std::vector<VARIANT> positional = {},
+             std::vector<Named> named = {}) {
+        Outcome outcome;
+        Call(zavrix_, method, std::move(positional), std::move(named), outcome);
+        last_ = outcome.status;
+        return outcome.Long();
+    }
+
+    // An object made ready on a new file: read/write, opened, created.
+    void OpenNew(IZavrix *object, const std::string &name, LONG mode = ZVX_MODE_RDWR_CLOSE,
+                 LONG bufferSize = 16384) {
+        LONG result = 1;
+        ASSERT_EQ(object->Initialize(mode, bufferSize, &result), S_OK);
+        ASSERT_EQ(result, 0);
+        Variant path(Wide(folder_.Path(name)).c_str());
+        ASSERT_EQ(object->Open(&path, VARIANT_TRUE, VARIANT_TRUE, 5, &result), S_OK);
+        ASSERT_EQ(result, 0);
+    }
+
+    static std::u16string Wide(const std::string &text) {
+        return std::u16string(text.begin(), text.end());
+    }
+
+    IZavrix *zavrix_ = nullptr;
+    HRESULT last_ = E_FAIL;
+};
