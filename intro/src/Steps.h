@@ -9,7 +9,7 @@ namespace intro {
 template <typename... Step>
 std::int32_t RunSteps(Step &&...steps) {
     std::int32_t result = 0;
-    (((result = steps()) >= 0) && ...);
+    static_cast<void>((((result = steps()) >= 0) && ...));
     return result < 0 ? result : 0;
 }
 
