@@ -1,0 +1,64 @@
+// The fields of a data set in the order of its slot, read and written with the typed operations
+// at the current position.
+#include "DataSetFile.h"
+#include "Steps.h"
+
+namespace intro {
+
+std::int32_t DataSetFile::ReadFields() {
+    DataSet &data = m_data;
+    for (unsigned char &bit : data.bits) {
+        if (const std::int32_t read = m_engine.GetBit(&bit, 1, -1); read < 0) return read;
+    }
+    return RunSteps([&] { return m_engine.GetByte(data.bytes, 3, -1); },
+                    [&] { return m_engine.GetShort(data.shorts, 3, -1); },
+                    [&] { return m_engine.GetLong(data.longs, 3, -1); },
+                    [&] { return m_engine.GetFloat(data.singles, 2, -1); },
+                    [&] { return m_engine.GetDouble(data.doubles, 2, -1); },
+                    [&] { return m_engine.GetBinary(data.dates, 2, sizeof(DATE), -1); },
+                    [&] { return m_engine.GetBinary(data.currencies, 2, sizeof(CY), -1); },
+                    [&] { return m_engine.GetBinary(&data.decimal, 1, sizeof(DECIMAL), -1); },
+                    [&] { return ReadText(data.texts[0], kTextLayouts[0]); },
+                    [&] { return ReadText(data.texts[1], kTextLayouts[1]); },
+                    [&] { return ReadText(data.texts[2], kTextLayouts[2]); },
+                    [&] { return ReadText(data.texts[3], kTextLayouts[3]); },
+                    [&] { return m_engine.GetVariant(&data.variant, -1, -1, VT_VARIANT); });
+}
+
+std::int32_t DataSetFile::ReadText(TextField &field, const TextLayout &layout) {
+    if (const std::int32_t read = m_engine.GetByte(&field.unicode, 1, -1); read < 0) return read;
+    if (field.unicode != 0) {
+        return m_engine.GetUnicodeText(field.text, layout.maxCharacters, -1, layout.format);
+    }
+    return m_engine.GetText(field.text, layout.maxCharacters, -1, layout.format);
+}
+
+std::int32_t DataSetFile::WriteFields() {
+    const DataSet &data = m_data;
+    for (const unsigned char bit : data.bits) {
+        if (const std::int32_t put = m_engine.PutBit(bit != 0 ? 1 : 0, 1, -1); put < 0) return put;
+    }
+    return RunSteps([&] { return m_engine.PutByte(data.bytes, 3, -1); },
+                    [&] { return m_engine.PutShort(data.shorts, 3, -1); },
+                    [&] { return m_engine.PutLong(data.longs, 3, -1); },
+                    [&] { return m_engine.PutFloat(data.singles, 2, -1); },
+                    [&] { return m_engine.PutDouble(data.doubles, 2, -1); },
+                    [&] { return m_engine.PutBinary(data.dates, 2, sizeof(DATE), -1); },
+                    [&] { return m_engine.PutBinary(data.currencies, 2, sizeof(CY), -1); },
+                    [&] { return m_engine.PutBinary(&data.decimal, 1, sizeof(DECIMAL), -1); },
+                    [&] { return WriteText(data.texts[0], kTextLayouts[0]); },
+                    [&] { return WriteText(data.texts[1], kTextLayouts[1]); },
+                    [&] { return WriteText(data.texts[2], kTextLayouts[2]); },
+                    [&] { return WriteText(data.texts[3], kTextLayouts[3]); },
+                    [&] { return m_engine.PutVariant(&data.variant, -1, -1); });
+}
+
+std::int32_t DataSetFile::WriteText(const TextField &field, const TextLayout &layout) {
+    if (const std::int32_t put = m_engine.PutByte(&field.unicode, 1, -1); put < 0) return put;
+    if (field.unicode != 0) {
+        return m_engine.PutUnicodeText(field.text, layout.maxCharacters, -1, layout.format);
+    }
+    return m_engine.PutText(field.text, layout.maxCharacters, -1, layout.format);
+}
+
+}  // namespace intro

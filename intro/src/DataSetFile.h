@@ -1,0 +1,76 @@
+// The data set file "intro.dat": a sequence of slots of kSlotSize bytes, one data set in each,
+// written field after field with the engine's typed operations. One object holds the engine, the
+// file's path, the count of data sets, the current index, the last error value and the data set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <tresk/Tresk.h>
+#include <winapi/Kernel32.h>
+
+#include "DataSet.h"
+
+namespace intro {
+
+// Results besides 0 and the engine's negative failure codes.
+constexpr std::int32_t kPlatformFailure = 1;  // an OLE Automation call failed
+constexpr std::int32_t kDataSetTooLarge = 2;  // the data set does not fit its slot
+
+class DataSetFile {
+public:
+    // The file lies in `folder`; with an empty folder, in the program's folder.
+    explicit DataSetFile(std::u16string folder = {});
+    ~DataSetFile();
+    DataSetFile(const DataSetFile &) = delete;
+    DataSetFile &operator=(const DataSetFile &) = delete;
+
+    // Locates the file, creates it when missing and counts its data sets.
+    std::int32_t PrepareDataSetFile();
+    // Builds the variant's shape, then clears the data set.
+    std::int32_t CreateDataSet();
+    // Gives every field its cleared value: zeros, the local time, empty texts.
+    std::int32_t ClearDataSet();
+    // Reads data set `index` (from 0) into the data set; a negative index does nothing.
+    std::int32_t LoadDataSet(std::int32_t index);
+    // Writes the data set over data set `index`, or appends it when `index` is -1.
+    std::int32_t SaveDataSet(std::int32_t index);
+    // Releases the variant (its shape is gone afterwards).
+    void ReleaseDataSet();
+
+    DataSet &Data() { return m_data; }
+    const DataSet &Data() const { return m_data; }
+    std::int32_t Count() const { return m_count; }
+    std::int32_t CurrentIndex() const { return m_currentIndex; }
+    void SetCurrentIndex(std::int32_t index) { m_currentIndex = index; }
+    std::int32_t LastError() const { return m_lastError; }
+    void SetLastError(std::int32_t code) { m_lastError = code; }
+    const char16_t *Path() const { return m_path; }
+    // The bytes that the data set takes in its slot, padding excluded.
+    std::int32_t EncodedSize();
+
+private:
+    std::int32_t EngineFailure(std::int32_t failure);
+    std::int32_t PlatformFailure(std::int32_t code);
+    std::int32_t BuildShape();
+    std::int32_t ClearVariant(DATE now);
+    std::int32_t ReadFields();
+    std::int32_t ReadText(TextField &field, const TextLayout &layout);
+    std::int32_t WriteFields();
+    std::int32_t WriteText(const TextField &field, const TextLayout &layout);
+    std::int32_t PadToSlotBoundary();
+    std::int32_t PadLastSlot();
+    std::int32_t CloseAfter(std::int32_t result);
+
+    Tresk m_engine;
+    std::u16string m_folder;
+    char16_t m_path[MAX_PATH] = {};
+    std::int32_t m_count = 0;
+    std::int32_t m_currentIndex = -1;
+    std::int32_t m_lastError = 0;
+    // Slots that an append added before the data set itself (padding of a partial last slot).
+    std::int32_t m_paddedSlots = 0;
+    DataSet m_data = {};
+};
+
+}  // namespace intro

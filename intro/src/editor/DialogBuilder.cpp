@@ -1,0 +1,97 @@
+#include "DialogBuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace intro {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+// Multi-line boxes this tall or taller show scroll bars; lower ones scroll as the caret moves.
+constexpr int kScrollBarHeight = 24;
+// The height of one item of the list's drop-down part, in dialog units.
+constexpr int kListItemHeight = 10;
+
+QWidget *MakeWidget(const ControlTemplate &control, QWidget *parent) {
+    const QString text = QString::fromLatin1(control.text);
+    switch (control.kind) {
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, parent);
+        case ControlKind::Label:
+            return new QLabel(text, parent);
+        case ControlKind::NumberLabel: {
+            auto *label = new QLabel(text, parent);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return label;
+        }
+        case ControlKind::CheckBox: {
+            auto *box = new QCheckBox(text, parent);
+            box->setLayoutDirection(Qt::RightToLeft);
+            return box;
+        }
+        case ControlKind::LineEdit:
+            return new QLineEdit(parent);
+        case ControlKind::MultiLineEdit: {
+            auto *edit = new QPlainTextEdit(parent);
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setTabChangesFocus(true);
+            const Qt::ScrollBarPolicy bars =
+                control.height >= kScrollBarHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+            edit->setHorizontalScrollBarPolicy(bars);
+            edit->setVerticalScrollBarPolicy(bars);
+            return edit;
+        }
+        case ControlKind::DropDownList: {
+            auto *list = new QComboBox(parent);
+            list->setEditable(false);
+            list->setMaxVisibleItems(control.height / kListItemHeight);
+            return list;
+        }
+        case ControlKind::PushButton: {
+            auto *button = new QPushButton(text, parent);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DialogUnits::DialogUnits(const QFont &font) {
+    const QFontMetrics metrics(font);
+    const int alphabetLength = static_cast<int>(sizeof(kAlphabet)) - 1;
+    m_baseX =
+        (metrics.horizontalAdvance(QString::fromLatin1(kAlphabet)) / (alphabetLength / 2) + 1) / 2;
+    m_baseY = metrics.height();
+}
+
+int DialogUnits::X(int units) const {
+    return units * m_baseX / 4;
+}
+
+int DialogUnits::Y(int units) const {
+    return units * m_baseY / 8;
+}
+
+QWidget *BuildControl(const ControlTemplate &control, const DialogUnits &units, QWidget *parent) {
+    QWidget *widget = MakeWidget(control, parent);
+    int width = units.X(control.width);
+    int height = units.Y(control.height);
+    if (control.kind == ControlKind::Label) width = widget->sizeHint().width();
+    // The list's height includes its drop-down part; closed, it is as high as its text needs.
+    if (control.kind == ControlKind::DropDownList) height = widget->sizeHint().height();
+    widget->setGeometry(units.X(control.x), units.Y(control.y), width, height);
+    if (control.id != 0) widget->setObjectName(QString::number(control.id));
+    return widget;
+}
+
+}  // namespace intro

@@ -1,0 +1,27 @@
+// The data set shown in the editor's controls and read back from them. Numbers, dates, currency
+// values and decimals are converted as text in the system's default locale.
+#pragma once
+
+#include <cstdint>
+
+#include "ControlTexts.h"
+#include "DataSetFile.h"
+
+namespace intro {
+
+// The most characters that a control delivers, and that a control is given.
+constexpr std::size_t kControlTextLimit = 254;
+constexpr std::size_t kShownTextLimit = 255;
+
+// Shows every field; 0, or kPlatformFailure when an element of the variant cannot be taken out
+// (the remaining variant boxes then keep their text).
+std::int32_t DataSetToControls(DataSetFile &file, ControlTexts &controls);
+
+// Reads every control into the data set; 0, the id of the control whose text does not convert
+// (the last error value holds the conversion's HRESULT), or kPlatformFailure.
+std::int32_t ControlsToDataSet(DataSetFile &file, const ControlTexts &controls);
+
+// The word that names the field of control `id` in a conversion failure ("BYTE", ...).
+const char *FieldErrorName(std::int32_t id);
+
+}  // namespace intro

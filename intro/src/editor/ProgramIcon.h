@@ -1,0 +1,10 @@
+// The program's icon, drawn in code: a sheet of typed slots.
+#pragma once
+
+#include <QIcon>
+
+namespace intro {
+
+QIcon ProgramIcon();
+
+}  // namespace intro

@@ -1,0 +1,340 @@
+// The editor window driven through its controls, found by their object names (the control ids).
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "DataSetFixture.h"
+#include "EditorWindow.h"
+#include "MessageSeam.h"
+
+namespace intro::test {
+namespace {
+
+class RecordingSeam final : public MessageSeam {
+public:
+    void Show(QWidget *, const Message &message) override { messages.push_back(message); }
+    std::vector<Message> messages;
+};
+
+QString SystemText(std::int32_t error) {
+    char16_t text[256] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                                        static_cast<DWORD>(error), 0, text, 256, nullptr);
+    return QString::fromUtf16(text, length);
+}
+
+class EditorWindowTest : public TempFolder {
+protected:
+    void SetUp() override { TempFolder::SetUp(); }
+    void TearDown() override {
+        m_window.reset();
+        m_file.reset();
+        TempFolder::TearDown();
+    }
+
+    // Starts the editor on the test's folder and shows it; the start's result.
+    std::int32_t Start() {
+        m_file = std::make_unique<DataSetFile>(Widen(Folder()));
+        m_window = std::make_unique<EditorWindow>(*m_file, m_messages);
+        const std::int32_t started = m_window->Start();
+        if (started == 0) {
+            m_window->show();
+            m_window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        }
+        return started;
+    }
+
+    // Writes data sets into the file before the editor starts, through a data set file object
+    // of its own: each entry makes one data set, distinctive when true, cleared otherwise.
+    void WriteDataSets(std::initializer_list<bool> distinctive) {
+        DataSetFile file(Widen(Folder()));
+        ASSERT_EQ(file.PrepareDataSetFile(), 0);
+        ASSERT_EQ(file.CreateDataSet(), 0);
+        for (const bool each : distinctive) {
+            if (each)
+                FillDistinctive(file.Data(), true);
+            else
+                ASSERT_EQ(file.ClearDataSet(), 0);
+            ASSERT_EQ(file.SaveDataSet(-1), 0);
+        }
+    }
+
+    template <typename Widget>
+    Widget *Find(int id) const {
+        auto *widget = m_window->findChild<Widget *>(QString::number(id));
+        EXPECT_NE(widget, nullptr) << "no control " << id;
+        return widget;
+    }
+    QComboBox *List() const { return Find<QComboBox>(205); }
+    QPushButton *Button(int id) const { return Find<QPushButton>(id); }
+    void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
+    void Select(int index) { List()->setCurrentIndex(index); }
+    void Type(int id, const QString &text) {
+        QLineEdit *edit = Find<QLineEdit>(id);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    QString BoxText(int id) const {
+        if (auto *edit = m_window->findChild<QPlainTextEdit *>(QString::number(id))) {
+            return edit->toPlainText();
+        }
+        return Find<QLineEdit>(id)->text();
+    }
+    std::string DataPath() const { return PathOf("intro.dat"); }
+
+    RecordingSeam m_messages;
+    std::unique_ptr<DataSetFile> m_file;
+    std::unique_ptr<EditorWindow> m_window;
+};
+
+TEST_F(EditorWindowTest, StartWithAMissingFileOffersNothingToLoadOrSave) {
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_FALSE(Button(200)->isEnabled());
+    EXPECT_FALSE(Button(202)->isEnabled());
+    EXPECT_EQ(SizeOnDisk(DataPath()), 0);
+    EXPECT_EQ(m_window->windowTitle(), "Intro");
+    EXPECT_TRUE(m_messages.messages.empty());
+}
+
+TEST_F(EditorWindowTest, SaveNewAddsTheFirstItemSelectedAndEnablesLoadOnly) {
+    ASSERT_EQ(Start(), 0);
+    Click(203);
+    ASSERT_EQ(List()->count(), 1);
+    EXPECT_EQ(List()->itemText(0), "SET #1");
+    EXPECT_EQ(List()->currentIndex(), 0);
+    EXPECT_TRUE(Button(200)->isEnabled());
+    EXPECT_FALSE(Button(202)->isEnabled());
+    EXPECT_EQ(SizeOnDisk(DataPath()), 2072);
+    EXPECT_TRUE(m_messages.messages.empty());
+}
+
+TEST_F(EditorWindowTest, LoadWithoutASelectionAsksForOne) {
+    WriteDataSets({true, false});
+    ASSERT_EQ(Start(), 0);
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->currentIndex(), -1);
+    Click(200);
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text, "Please select data set to be loaded");
+    EXPECT_TRUE(m_messages.messages[0].caption.isEmpty());
+    EXPECT_EQ(m_messages.messages[0].icon, MessageIcon::Information);
+    EXPECT_FALSE(Button(202)->isEnabled());
+    EXPECT_EQ(BoxText(112), "0");
+}
+
+TEST_F(EditorWindowTest, TextThatDoesNotConvertNamesItsFieldAndSavesNothing) {
+    const struct {
+        int id;
+        const char *text;
+        const char *head;
+        HRESULT error;
+    } cases[] = {
+        {106, "256", "BYTE field data error:\n\n", DISP_E_OVERFLOW},
+        {110, "40000", "SHORT field data error:\n\n", DISP_E_OVERFLOW},
+        {123, "ten", "DECIMAL field data error:\n\n", DISP_E_TYPEMISMATCH},
+        {134, "-1", "VARBYTE field data error:\n\n", DISP_E_OVERFLOW},
+        {139, "", "VARDATE field data error:\n\n", DISP_E_TYPEMISMATCH},
+    };
+    ASSERT_EQ(Start(), 0);
+    for (const auto &each : cases) {
+        m_messages.messages.clear();
+        ASSERT_EQ(m_file->ClearDataSet(), 0);
+        const QString shownBefore = BoxText(119);
+        Type(each.id, each.text);
+        Click(203);
+        ASSERT_EQ(m_messages.messages.size(), 1u) << each.id;
+        const Message &message = m_messages.messages[0];
+        EXPECT_EQ(message.text, QString::fromLatin1(each.head) + SystemText(each.error)) << each.id;
+        EXPECT_FALSE(SystemText(each.error).isEmpty());
+        EXPECT_EQ(message.caption, "INTRO");
+        EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+        EXPECT_EQ(BoxText(each.id), each.text) << "the box keeps what was typed";
+        EXPECT_EQ(SizeOnDisk(DataPath()), 0) << each.id;
+        EXPECT_EQ(List()->count(), 0);
+        Type(each.id, "0");
+    }
+}
+
+TEST_F(EditorWindowTest, FractionInAByteBoxIsRoundedWhenSaved) {
+    ASSERT_EQ(Start(), 0);
+    Type(106, "1.5");
+    Type(107, "2.5");
+    Click(203);
+    EXPECT_TRUE(m_messages.messages.empty());
+    EXPECT_EQ(BoxText(106), "2");
+    EXPECT_EQ(BoxText(107), "2");
+    const Bytes stored = ReadWholeFile(DataPath());
+    ASSERT_EQ(stored.size(), 2072u);
+    EXPECT_EQ(stored[1], 2);
+    EXPECT_EQ(stored[2], 2);
+}
+
+TEST_F(EditorWindowTest, FailedLoadKeepsTheBoxesAndMovesTheIndexThatSaveWritesTo) {
+    WriteDataSets({true, false, true});
+    Bytes stored = ReadWholeFile(DataPath());
+    const std::int32_t tooLong = 5000;  // text 1's length prefix in data set 3
+    std::memcpy(&stored[2 * kSlotSize + 95], &tooLong, sizeof(tooLong));
+    ASSERT_TRUE(WriteWholeFile(DataPath(), stored));
+
+    ASSERT_EQ(Start(), 0);
+    Select(0);
+    Click(200);
+    ASSERT_TRUE(m_messages.messages.empty());
+    EXPECT_TRUE(Button(202)->isEnabled());
+    EXPECT_EQ(BoxText(112), "-100000");
+    const Bytes first(stored.begin(), stored.begin() + m_file->EncodedSize());
+
+    Select(2);
+    Click(200);
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text,
+              "Zavrix method failed on internal operation.\n\n" + SystemText(ERROR_INVALID_DATA));
+    EXPECT_EQ(BoxText(112), "-100000");
+    EXPECT_EQ(m_file->CurrentIndex(), 2);
+
+    Click(202);
+    EXPECT_EQ(m_messages.messages.size(), 1u);
+    const Bytes after = ReadWholeFile(DataPath());
+    ASSERT_EQ(after.size(), 3u * kSlotSize);
+    EXPECT_EQ(Bytes(after.begin() + 2 * kSlotSize,
+                    after.begin() + 2 * kSlotSize + static_cast<long>(first.size())),
+              first);
+}
+
+TEST_F(EditorWindowTest, BoxesDeliverAtMost254CharactersAndTheFixedTextStores100) {
+    ASSERT_EQ(Start(), 0);
+    const QString typed(300, QLatin1Char('t'));
+    Find<QPlainTextEdit>(124)->setPlainText(typed);
+    Find<QPlainTextEdit>(127)->setPlainText(typed);
+    Click(203);
+    ASSERT_TRUE(m_messages.messages.empty());
+    EXPECT_EQ(BoxText(124), typed.left(254));
+    EXPECT_EQ(BoxText(127), typed.left(254));
+    EXPECT_EQ(std::u16string(m_file->Data().texts[3].text).size(), 254u);
+
+    Select(0);
+    Click(200);
+    EXPECT_EQ(BoxText(124), typed.left(254));
+    EXPECT_EQ(BoxText(127), typed.left(100));
+}
+
+TEST_F(EditorWindowTest, LineBreaksOfTheMultiLineBoxesSurviveASaveAndALoadAsCrLf) {
+    ASSERT_EQ(Start(), 0);
+    QPlainTextEdit *box = Find<QPlainTextEdit>(124);
+    box->setFocus();
+    QTest::keyClicks(box, "one");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "two");
+    QLineEdit *line = Find<QLineEdit>(126);
+    QTest::keyClicks(line, "three");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClicks(line, "four");
+    Click(203);
+    ASSERT_TRUE(m_messages.messages.empty());
+    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), u"one\r\ntwo");
+    EXPECT_EQ(std::u16string(m_file->Data().texts[2].text), u"threefour");
+
+    Click(201);
+    EXPECT_EQ(BoxText(124), "");
+    Click(200);
+    EXPECT_EQ(BoxText(124), "one\ntwo");
+    EXPECT_EQ(m_window->Text(124), u"one\r\ntwo");
+    const Bytes stored = ReadWholeFile(DataPath());
+    EXPECT_EQ(std::string(stored.begin() + 99, stored.begin() + 107), "one\r\ntwo");
+}
+
+TEST_F(EditorWindowTest, EscapeAndEnterCloseNothing) {
+    ASSERT_EQ(Start(), 0);
+    for (const int id : {106, 124, 204}) {
+        QWidget *control = Find<QWidget>(id);
+        control->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(control, key);
+            EXPECT_TRUE(m_window->isVisible()) << id << " key " << key;
+        }
+    }
+    for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+    }
+    Click(204);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_file->Data().variant.vt, VT_EMPTY);
+}
+
+TEST_F(EditorWindowTest, TheThreeDateBoxesAgreeAfterStartAndAfterClear) {
+    ASSERT_EQ(Start(), 0);
+    EXPECT_FALSE(BoxText(119).isEmpty());
+    EXPECT_EQ(BoxText(120), BoxText(119));
+    EXPECT_EQ(BoxText(139), BoxText(119));
+    Type(119, "1/2/2003");
+    Type(139, "4/5/2006");
+    Click(201);
+    EXPECT_NE(BoxText(119), "1/2/2003");
+    EXPECT_EQ(BoxText(120), BoxText(119));
+    EXPECT_EQ(BoxText(139), BoxText(119));
+}
+
+TEST_F(EditorWindowTest, TabVisitsTheControlsInTheTemplatesOrder) {
+    WriteDataSets({false});
+    ASSERT_EQ(Start(), 0);
+    Select(0);
+    Click(200);  // enables Save
+    const std::vector<int> order = {205, 200, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
+                                    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121,
+                                    122, 123, 124, 128, 125, 129, 126, 130, 127, 131, 132, 133,
+                                    134, 135, 136, 137, 138, 139, 202, 203, 201, 204, 205};
+    Find<QWidget>(205)->setFocus();
+    std::vector<int> visited = {QApplication::focusWidget()->objectName().toInt()};
+    for (std::size_t step = 1; step < order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName().toInt());
+    }
+    EXPECT_EQ(visited, order);
+}
+
+TEST_F(EditorWindowTest, DataSetTooLargeForItsSlotIsRefusedWithItsSize) {
+    ASSERT_EQ(Start(), 0);
+    const QString text(254, QLatin1Char('u'));
+    for (const int id : {124, 125, 136, 137})
+        Find<QPlainTextEdit>(id)->setPlainText(text);
+    Find<QLineEdit>(126)->setText(text);
+    for (const int id : {128, 129, 130})
+        Find<QCheckBox>(id)->setChecked(true);
+    Click(203);
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    // 94 + 513 + 511 + 513 + 101 + 28 + 2 * 508 bytes
+    EXPECT_EQ(m_messages.messages[0].text,
+              "Data set too large for its slot.\n\nIt takes 2776 bytes, 704 more than the 2072 "
+              "bytes of a slot. Nothing was saved; shorten its texts.");
+    EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
+    EXPECT_EQ(SizeOnDisk(DataPath()), 0);
+    EXPECT_EQ(List()->count(), 0);
+}
+
+TEST_F(EditorWindowTest, StartThatCannotOpenTheFileShowsWhyAndCloses) {
+    ASSERT_EQ(mkdir(DataPath().c_str(), 0777), 0);
+    EXPECT_EQ(Start(), ZVX_FAILURE_OPEN);
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text,
+              "Zavrix method failed on file opening.\n\n" + SystemText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
+    EXPECT_EQ(m_messages.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+}  // namespace
+}  // namespace intro::test
