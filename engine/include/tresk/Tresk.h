@@ -365,13 +365,19 @@ protected:
             bufferIndex += Bytes;
             readTransfer += Bytes;
         }
-        // Bytes put at the cursor: the modified range and the valid bytes grow to cover them.
+        // Bytes put at the cursor: the modified range and the valid bytes grow to cover them. The
+        // modified range never ends past the valid bytes, so a put that adds valid bytes ends it
+        // there without looking.
         void Put(std::int32_t Bytes) {
             const std::int32_t start = bufferIndex;
             const std::int32_t end = start + Bytes;
-            dirtyStart = start < dirtyStart ? start : dirtyStart;
-            dirtyEnd = end > dirtyEnd ? end : dirtyEnd;
-            blockSize = end > blockSize ? end : blockSize;
+            if (start < dirtyStart) dirtyStart = start;
+            if (end > blockSize) {
+                blockSize = end;
+                dirtyEnd = end;
+            } else if (end > dirtyEnd) {
+                dirtyEnd = end;
+            }
             bufferIndex = end;
             writeTransfer += Bytes;
         }
