@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <tresk/Tresk.h>
+#include <winapi/OleAuto.h>
 
 #include "Cases.h"
 #include "Files.h"

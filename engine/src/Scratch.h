@@ -1,19 +1,20 @@
-// Scratch memory for block moves and searches, taken without throwing and released on scope exit.
+// Scratch memory for block moves, searches and stored VARIANTs, released on scope exit.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <new>
+
+#include <tresk/Allocation.h>
 
 namespace scratch {
 
 struct Release {
-    void operator()(unsigned char *memory) const { ::operator delete(memory); }
+    void operator()(unsigned char *memory) const { tresk_memory::Release(memory); }
 };
 using Buffer = std::unique_ptr<unsigned char[], Release>;
 
 inline Buffer Allocate(std::size_t bytes) {
-    return Buffer(static_cast<unsigned char *>(::operator new(bytes, std::nothrow)));
+    return Buffer(static_cast<unsigned char *>(tresk_memory::Allocate(bytes)));
 }
 
 constexpr std::int32_t kLargestChunk = 0x100000;  // 1 MiB

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <tresk/Tresk.h>
+#include <winapi/Kernel32.h>
+#include <winapi/OleAuto.h>
 #include <faultplan/FaultPlan.h>
 
 #include "support/FileBytes.h"
@@ -18,7 +20,7 @@ public:
     using Tresk::MapError;
 
     unsigned char *Buffer() const { return m_buffer; }
-    bool IsDirty() const { return m_dirty != 0; }
+    bool IsDirty() const { return m_window.IsDirty(); }
     void DropUnicodePlatform() { m_unicodePlatform = 0; }
 };
 

@@ -1,15 +1,16 @@
-// IData: the engine's growable array of small plain elements, grown in whole granules from the C
-// heap, with a cursor, and optionally releasing what its elements own when they are removed.
+// IData: the engine's growable array of small plain elements, grown in whole granules, with a
+// cursor, and optionally releasing what its elements own when they are removed.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
+#include <tresk/Allocation.h>
+
 template <typename T>
 class IData {
-    static_assert(std::is_trivially_copyable_v<T>, "elements are moved with realloc");
+    static_assert(std::is_trivially_copyable_v<T>, "elements are moved with memcpy");
 
 public:
     static constexpr std::int32_t kGranule = 256;
@@ -113,7 +114,7 @@ std::int32_t IData<T>::Shrink(std::int32_t NewCount) {
         if (m_current >= NewCount) m_current = NewCount - 1;
     }
     if (NewCount == 0) {
-        std::free(m_items);
+        tresk_memory::Release(m_items);
         m_items = nullptr;
         m_count = 0;
         m_blocks = 0;
@@ -129,13 +130,17 @@ std::int32_t IData<T>::Shrink(std::int32_t NewCount) {
 template <typename T>
 bool IData<T>::Resize(std::int32_t Blocks) {
     const std::size_t slots = static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(m_growBy);
-    void *items = m_items == nullptr ? std::malloc(slots * sizeof(T))
-                                     : std::realloc(m_items, slots * sizeof(T));
+    T *items = tresk_memory::AllocateArray<T>(slots);
     if (items == nullptr) {
         m_lastError = kOutOfMemory;
         return false;
     }
-    m_items = static_cast<T *>(items);
+    if (m_items != nullptr) {
+        const std::size_t kept = static_cast<std::size_t>(m_count) < slots ? m_count : slots;
+        std::memcpy(static_cast<void *>(items), m_items, kept * sizeof(T));
+        tresk_memory::Release(m_items);
+    }
+    m_items = items;
     if (static_cast<std::size_t>(m_count) < slots) {
         std::memset(static_cast<void *>(m_items + m_count), 0, (slots - m_count) * sizeof(T));
     }

@@ -1,12 +1,15 @@
 // Tresk: a file seen as a sequence of typed values through one buffered read/write window.
+// A client gets the engine and its constants; the platform's names stay out of its program.
 #pragma once
 
 #include <cstdint>
 
 #include <tresk/Export.h>
 #include <tresk/IData.h>
-#include <winapi/Kernel32.h>
-#include <winapi/OleAuto.h>
+
+// The OLE Automation and system types of the signatures, declared as the platform declares them.
+struct VARIANT;
+struct SYSTEMTIME;
 
 // Failure codes: the kind of step that failed. GetError() tells why.
 constexpr std::int32_t ZVX_FAILURE_INTERNAL = -1;
@@ -36,6 +39,33 @@ constexpr std::int32_t ZVX_MODE_RDWR = 0x3;
 constexpr std::int32_t ZVX_MODE_CLOSE = 0x100;
 constexpr std::int32_t ZVX_MODE_RDWR_CLOSE = 0x103;
 constexpr std::int32_t ZVX_MODE_BIGEND = 0x10000;
+
+// Value types of VARIANTs (the VT_ codes); VARIANT takes each value's own type.
+constexpr std::int32_t ZVX_VARIANT_SHORT = 2;
+constexpr std::int32_t ZVX_VARIANT_LONG = 3;
+constexpr std::int32_t ZVX_VARIANT_FLOAT = 4;
+constexpr std::int32_t ZVX_VARIANT_DOUBLE = 5;
+constexpr std::int32_t ZVX_VARIANT_CURRENCY = 6;
+constexpr std::int32_t ZVX_VARIANT_DATE = 7;
+constexpr std::int32_t ZVX_VARIANT_STRING = 8;
+constexpr std::int32_t ZVX_VARIANT_BOOL = 11;
+constexpr std::int32_t ZVX_VARIANT_VARIANT = 12;
+constexpr std::int32_t ZVX_VARIANT_DECIMAL = 14;
+constexpr std::int32_t ZVX_VARIANT_CHAR = 16;
+constexpr std::int32_t ZVX_VARIANT_BYTE = 17;
+constexpr std::int32_t ZVX_VARIANT_USHORT = 18;
+constexpr std::int32_t ZVX_VARIANT_ULONG = 19;
+constexpr std::int32_t ZVX_VARIANT_INT = 22;
+constexpr std::int32_t ZVX_VARIANT_UINT = 23;
+
+// Code pages of the conversions between 8-bit text and UTF-16.
+constexpr std::int32_t ZVX_CODEPAGE_ANSI = 0;
+constexpr std::int32_t ZVX_CODEPAGE_OEM = 1;
+constexpr std::int32_t ZVX_CODEPAGE_MAC = 2;
+constexpr std::int32_t ZVX_CODEPAGE_THREAD = 3;
+constexpr std::int32_t ZVX_CODEPAGE_SYMBOL = 42;
+constexpr std::int32_t ZVX_CODEPAGE_UTF7 = 65000;
+constexpr std::int32_t ZVX_CODEPAGE_UTF8 = 65001;
 
 // Special folders.
 constexpr std::int32_t ZVX_FOLDER_WINDOWS = 0;
@@ -67,19 +97,23 @@ public:
     void *m_data;
 };
 
-namespace search {
-struct Pattern;
-}
-
 class TRESK_API Tresk {
 public:
     // Elements up to this width are stored reversed in big-endian mode; wider ones never are.
     static constexpr std::int32_t kWidestReversedElement = 256;
+    // The handle of no file (GetFile() while none is bound).
+    static void *NoFile() { return reinterpret_cast<void *>(static_cast<std::intptr_t>(-1)); }
+    // Units of the name of the bound file: 260 characters and a terminator.
+    static constexpr std::int32_t kNameUnits = 261;
 
-    // Failure state.
+    // Failure state. Every operation returns a count, an offset or 0 on success, and a negative
+    // ZVX_FAILURE_* code on failure; the searches return ZVX_FAILURE_NOTFOUND when nothing is
+    // found, which is no failure.
     void ClearError();
     std::int32_t GetError();
     std::int32_t GetFailure();
+    // The text of GetError() in Description, which holds Size + 1 characters: a terminator is
+    // written at Description[Size]. Returns the characters written, or -1 with a fallback text.
     std::int32_t GetErrorDescription(char *Description, std::int32_t Size);
     std::int32_t GetErrorDescription(char16_t *Description, std::int32_t Size);
 
@@ -97,6 +131,7 @@ public:
     std::int32_t Detach();
     void *GetFile();
     std::int32_t GetMode();
+    // The bound file's name in FileName, which holds Size characters and a terminator.
     std::int32_t GetName(char *FileName, std::int32_t Size);
     std::int32_t GetName(char16_t *FileName, std::int32_t Size);
     void EnableUnicode(int Enable);
@@ -106,6 +141,7 @@ public:
 
     // Window, position and size.
     std::int32_t Flush();
+    // Points *Block at unread bytes of the window, valid until the next operation.
     std::int32_t GetBlock(unsigned char **Block, std::int32_t Size);
     std::int32_t GetPosition();
     std::int32_t SetPosition(std::int32_t FilePosition);
@@ -124,6 +160,8 @@ public:
     std::int32_t SetActiveBufferSize(std::int32_t Size);
 
     // Fixed-width elements, in the machine's order for the caller, in the mode's order on disk.
+    // A negative FilePosition is the current position. The ...Alloc forms allocate the output
+    // when *Buffer is null; the caller frees it with ::operator delete.
     std::int32_t GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
                          std::int32_t FilePosition);
     std::int32_t GetShort(std::int16_t *Buffer, std::int32_t NumberOfElements,
@@ -168,6 +206,9 @@ public:
 
     // Texts: length prefixed (0), zero (1) or line break (2) terminated, or fixed length (4),
     // stored as 8-bit text or as UTF-16 unicode text, exchanged as 8-bit or UTF-16 strings.
+    // Reads return the characters plus one. A TextBuffer holds NumberOfCharacters + 1 units, or
+    // the whole text and its terminator when NumberOfCharacters is negative; the ...Alloc forms
+    // allocate the output when *TextBuffer is null, and the caller frees it with ::operator delete.
     std::int32_t GetText(char *TextBuffer, std::int32_t NumberOfCharacters,
                          std::int32_t FilePosition, std::int32_t Format);
     std::int32_t GetText(char16_t *TextBuffer, std::int32_t NumberOfCharacters,
@@ -197,7 +238,7 @@ public:
     std::int32_t PutVariant(const VARIANT *VariantBuffer, std::int32_t NumberOfElements,
                             std::int32_t FilePosition);
     std::int32_t GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElements,
-                            std::int32_t FilePosition, std::int32_t DataType = VT_VARIANT);
+                            std::int32_t FilePosition, std::int32_t DataType = ZVX_VARIANT_VARIANT);
 
     // Search: the offset of the first match, ZVX_FAILURE_NOTFOUND, or a failure. The position
     // does not move.
@@ -257,6 +298,8 @@ public:
                            int Overwrite);
     std::int32_t DeleteFileA(const char *FileName);
     std::int32_t DeleteFileA(const char16_t *FileName);
+    // The sizes of the folder and path buffers count their terminator: a result must fit with
+    // it. GetFolder and MakePath return the length without the terminator.
     std::int32_t GetFolder(std::int32_t Folder, char *FolderName, std::int32_t Size);
     std::int32_t GetFolder(std::int32_t Folder, char16_t *FolderName, std::int32_t Size);
     std::int32_t MakePath(const char *FolderName, const char *FileName, char *Path,
@@ -292,194 +335,129 @@ protected:
     void ChangeByteOrder(void *Source, void *Target, std::int32_t ElementSize,
                          std::int32_t NumberOfElements);
 
-    // The object's state, in this order. Every member starts defined; the operations that own a
-    // member set it as the window and binding rules say.
-    std::int32_t m_nextBlockPos = 0;      // file offset where the next block read starts
-    std::int32_t m_bufferPos = 0;         // file offset of buffer byte 0
-    std::int32_t m_bufferIndex = 0;       // cursor inside the window
-    std::int32_t m_dirtyStart = 0;        // first modified index, m_bufferSize when clean
-    std::int32_t m_dirtyEnd = 0;          // one past the last modified index, 0 when clean
-    std::int32_t m_bufferSize = 0;        // allocated bytes
-    std::int32_t m_activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
-    std::int32_t m_blockSize = 0;         // valid bytes in the window
-    std::int32_t m_readTransfer = 0;      // bytes taken by reads since the last reset
-    std::int32_t m_writeTransfer = 0;     // bytes put by writes since the last reset
-    std::int32_t m_transfer = 0;          // bytes moved by the last transfer (UnGet's budget)
-    HANDLE m_file = INVALID_HANDLE_VALUE;
+    // The buffer window over the file, the pending bits and the byte counters, with the
+    // bookkeeping that every transfer shares. The object's file position is Position().
+    struct Window {
+        std::int32_t nextBlockPos = 0;      // file offset where the next block read starts
+        std::int32_t bufferPos = 0;         // file offset of buffer byte 0
+        std::int32_t bufferIndex = 0;       // cursor inside the window
+        std::int32_t dirtyStart = 0;        // first modified index, bufferSize when clean
+        std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
+        std::int32_t bufferSize = 0;        // allocated bytes
+        std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
+        std::int32_t blockSize = 0;         // valid bytes in the window
+        std::int32_t readTransfer = 0;      // bytes taken by reads since the last reset
+        std::int32_t writeTransfer = 0;     // bytes put by writes since the last reset
+        std::int32_t bitCount = 0;          // number of pending bits
+        std::int32_t bitMode = 0;           // -1 reading bits, 0 none, +1 writing bits
+        std::uint8_t bitBuffer = 0;         // pending bits, right-aligned
+
+        std::int32_t Position() const { return bufferPos + bufferIndex; }
+        std::int32_t Unread() const { return blockSize - bufferIndex; }
+        bool IsDirty() const { return dirtyEnd != 0; }
+        bool BitsPending() const { return (bitMode | bitCount) != 0; }
+        // The buffer bytes that writes may fill.
+        std::int32_t WriteLimit() const {
+            return activeBufferSize > 0 ? activeBufferSize : bufferSize;
+        }
+        // Bytes taken at the cursor.
+        void Take(std::int32_t Bytes) {
+            bufferIndex += Bytes;
+            readTransfer += Bytes;
+        }
+        // Bytes put at the cursor: the modified range and the valid bytes grow to cover them. The
+        // modified range never ends past the valid bytes, so a put that adds valid bytes ends it
+        // there without looking.
+        void Put(std::int32_t Bytes) {
+            const std::int32_t start = bufferIndex;
+            const std::int32_t end = start + Bytes;
+            if (start < dirtyStart) dirtyStart = start;
+            if (end > blockSize) {
+                blockSize = end;
+                dirtyEnd = end;
+            } else if (end > dirtyEnd) {
+                dirtyEnd = end;
+            }
+            bufferIndex = end;
+            writeTransfer += Bytes;
+        }
+        // An empty, clean window that starts at the current position.
+        void Restart() {
+            bufferPos += bufferIndex;
+            nextBlockPos = bufferPos;
+            bufferIndex = 0;
+            blockSize = 0;
+            dirtyStart = bufferSize;
+            dirtyEnd = 0;
+        }
+        // An empty window that starts at Offset.
+        void StartAt(std::int32_t Offset) {
+            bufferPos = Offset;
+            nextBlockPos = Offset;
+        }
+        void DropBits() {
+            bitCount = 0;
+            bitMode = 0;
+        }
+        // An empty window over the whole buffer, with no pending bits and fresh counters.
+        void Reset() {
+            bufferIndex = 0;
+            blockSize = 0;
+            dirtyStart = bufferSize;
+            dirtyEnd = 0;
+            activeBufferSize = bufferSize;
+            readTransfer = 0;
+            writeTransfer = 0;
+            bitBuffer = 0;
+            DropBits();
+        }
+    };
+
+    // The object's state.
+    Window m_window;
+    unsigned char *m_buffer = nullptr;  // m_window.bufferSize bytes, owned
+    void *m_file = NoFile();
     std::uint32_t m_mode = 0;
     std::uint32_t m_codePage = 0;
-    unsigned char *m_buffer = nullptr;
-    std::uint8_t m_bitBuffer = 0;  // pending bits, right-aligned
-    std::int32_t m_bitCount = 0;   // number of pending bits
-    std::int32_t m_error = 0;      // Windows error number of the last failure
-    std::int32_t m_failure = 0;    // failure code of the last failure
-    std::int32_t m_bitMode = 0;    // -1 reading bits, 0 none, +1 writing bits
-    std::int32_t m_dirty = 0;
-    std::int32_t m_getDone = 0;  // the last operation was a read that UnGet may roll back
+    std::int32_t m_error = 0;     // Windows error number of the last failure
+    std::int32_t m_failure = 0;   // failure code of the last failure
+    std::int32_t m_transfer = 0;  // bytes moved by the last transfer (UnGet's budget)
+    std::int32_t m_getDone = 0;   // the last operation was a read that UnGet may roll back
     std::int32_t m_unicodeEnabled = 0;
     std::int32_t m_unicodePlatform = 0;
-    char16_t m_name[MAX_PATH + 1] = {};
+    char16_t m_name[kNameUnits] = {};
 
 private:
-    // Helpers of the window, reused by every typed transfer.
-    TRESK_LOCAL bool IsBound() const { return m_file != INVALID_HANDLE_VALUE; }
+    friend struct TreskHelpers;
+
+    // The mode bits of the transfers that may take the inline paths: none while no file is bound
+    // or bits are pending. Kept by RefreshFastPaths whenever the mode, the binding or the bits
+    // change.
+    std::uint32_t m_fastPaths = 0;
+    void RefreshFastPaths();
+
+    bool IsBound() const { return m_file != NoFile(); }
+    bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
+    bool CanWrite() const { return (m_mode & ZVX_MODE_WRITE) != 0; }
+    bool IsBigEndian() const { return (m_mode & ZVX_MODE_BIGEND) != 0; }
+    bool UsesUnicodeCalls() const { return m_unicodePlatform && m_unicodeEnabled; }
     // Records a failure on this object, for the helpers that report through a callable.
-    TRESK_LOCAL auto FailureRecorder() {
+    auto FailureRecorder() {
         return
             [this](std::int32_t Failure, std::int32_t Error) { return MapError(Failure, Error); };
     }
-    TRESK_LOCAL bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
-    TRESK_LOCAL bool CanWrite() const { return (m_mode & ZVX_MODE_WRITE) != 0; }
-    TRESK_LOCAL bool UsesUnicodeCalls() const { return m_unicodePlatform && m_unicodeEnabled; }
-    TRESK_LOCAL std::int32_t UnreadBytes() const { return m_blockSize - m_bufferIndex; }
-    TRESK_LOCAL bool IsBigEndian() const { return (m_mode & ZVX_MODE_BIGEND) != 0; }
-    TRESK_LOCAL bool NoBitsPending() const { return (m_bitMode | m_bitCount) == 0; }
     // Bytes taken from the window by a read, and what the read reports as its transfer.
-    TRESK_LOCAL void AdvanceRead(std::int32_t Bytes, std::int32_t Transfer) {
-        m_bufferIndex += Bytes;
-        m_readTransfer += Bytes;
+    void AdvanceRead(std::int32_t Bytes, std::int32_t Transfer) {
+        m_window.Take(Bytes);
         m_transfer = Transfer;
         m_getDone = 1;
     }
-    TRESK_LOCAL std::int32_t WriteLimit() const;
-    TRESK_LOCAL void TakeBytes(void *Destination, std::int32_t Count);
-    TRESK_LOCAL void PutBytes(const void *Source, std::int32_t Count);
-    TRESK_LOCAL std::int32_t RetireWindow();
-    TRESK_LOCAL std::int32_t ReadBeyondWindow(unsigned char *Destination, std::int64_t Wanted);
-    TRESK_LOCAL void ResetWindow();
-    TRESK_LOCAL std::int32_t SettleBits();
-    TRESK_LOCAL std::int32_t CompletePartialByte();
-    TRESK_LOCAL std::int32_t MoveTo(std::int32_t Target, std::int32_t ResultInside);
-    TRESK_LOCAL bool SeekHandle(std::int32_t Offset);
-    TRESK_LOCAL std::int32_t ReleaseFile(bool CloseIt);
-    TRESK_LOCAL void CopyName(const char16_t *FileName);
-    TRESK_LOCAL std::int32_t StartTransfer(std::int32_t FilePosition);
     template <typename Element>
-    TRESK_LOCAL bool TakesInWindow(const Element *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t FilePosition) const;
+    std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition);
     template <typename Element>
-    TRESK_LOCAL bool PutsInWindow(const Element *Buffer, std::int32_t NumberOfElements,
-                                  std::int32_t FilePosition) const;
-    template <typename Element>
-    TRESK_LOCAL void TakeElements(Element *Buffer, std::int32_t NumberOfElements);
-    template <typename Element>
-    TRESK_LOCAL void PutElements(const Element *Buffer, std::int32_t NumberOfElements);
-    template <typename Element>
-    TRESK_LOCAL std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
-                                         std::int32_t FilePosition);
-    template <typename Element>
-    TRESK_LOCAL std::int32_t PutElementsAt(const Element *Buffer, std::int32_t NumberOfElements,
-                                           std::int32_t FilePosition);
-    TRESK_LOCAL std::int32_t GetInto(void *Buffer, std::int32_t NumberOfElements,
-                                     std::int32_t ElementSize, std::int32_t FilePosition);
-    template <typename Element>
-    TRESK_LOCAL std::int32_t GetAllocAs(Element **Buffer, std::int32_t NumberOfElements,
-                                        std::int32_t FilePosition);
-    TRESK_LOCAL std::int32_t CurrentPosition() const { return m_bufferPos + m_bufferIndex; }
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadText(Unit **Output, std::int32_t NumberOfCharacters,
-                                      std::int32_t FilePosition, std::int32_t Format);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadFixed(Unit **Output, std::int32_t NumberOfCharacters);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadPrefixed(Unit **Output, std::int32_t NumberOfCharacters);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadTerminated(Unit **Output, std::int32_t NumberOfCharacters,
-                                            std::int32_t Format);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadUnits(Unit **Units, std::int32_t Count);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t TakeUnit(Unit &Taken);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ConsumeZeroUnit();
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t DeliverText(Unit **Output, const void *Units, std::int32_t Count,
-                                         bool Reversed = false);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t ReadLineInWindow(Unit **Output, std::int32_t NumberOfCharacters,
-                                              std::int32_t Format);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t TakeOrdinaryUnits(IData<Unit> &Kept, std::int32_t Format);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t DeliverFromWindow(Unit **Output, std::int32_t Count,
-                                               std::int32_t Kept);
-    TRESK_LOCAL std::int32_t CheckReadable();
-    template <typename Caller, typename Stored>
-    TRESK_LOCAL std::int32_t ReadConverted(Caller **Output, std::int32_t NumberOfCharacters,
-                                           std::int32_t FilePosition, std::int32_t Format);
-    template <typename Unit>
-    TRESK_LOCAL std::int32_t WriteText(const Unit *Text, std::int32_t NumberOfCharacters,
-                                       std::int32_t FilePosition, std::int32_t Format);
-    template <typename Stored, typename Caller>
-    TRESK_LOCAL std::int32_t WriteConverted(const Caller *Text, std::int32_t NumberOfCharacters,
-                                            std::int32_t FilePosition, std::int32_t Format);
-    TRESK_LOCAL std::int32_t DescribeVariant(const VARIANT *Variant, std::int32_t Count,
-                                             std::int32_t DataType, int Reading,
-                                             IData<TKVarMap *> *Runs, std::int32_t *Size,
-                                             std::int32_t *Values);
-    TRESK_LOCAL std::int32_t AddRun(IData<TKVarMap *> *Runs, std::int32_t Type, std::int32_t Count);
-    TRESK_LOCAL std::int32_t CountElements(SAFEARRAY *Array, std::int32_t *Elements);
-    TRESK_LOCAL std::int32_t CheckArray(const VARIANT *Variant, std::int32_t *Size,
-                                        std::int32_t *Count, std::int32_t DataType, int Reading,
-                                        int Resizable, IData<TKVarMap *> *Runs);
-    TRESK_LOCAL std::int32_t CheckElements(SAFEARRAY *Array, std::int32_t Elements,
-                                           std::int32_t *Size, std::int32_t *Count,
-                                           std::int32_t DataType, int Reading,
-                                           IData<TKVarMap *> *Runs);
-    TRESK_LOCAL std::int32_t GetArray(const VARIANT *Variant, unsigned char *Buffer,
-                                      std::int32_t *Size, std::int32_t *Count, int Swap);
-    TRESK_LOCAL std::int32_t SetScalar(VARIANT *Variant, void *Source, std::int32_t *Size,
-                                       std::int32_t *Count, std::int32_t DataType, int FromRuns,
-                                       int Swap);
-    TRESK_LOCAL std::int32_t SetArray(VARIANT *Variant, void *Source, std::int32_t *Size,
-                                      std::int32_t *Count, std::int32_t DataType, int Resizable,
-                                      int FromRuns, int Swap);
-    TRESK_LOCAL std::int32_t SetElements(VARIANT *Elements, std::int32_t Length, void *Source,
-                                         std::int32_t *Size, std::int32_t *Count,
-                                         std::int32_t DataType, int OneRunForAll, int FromRuns,
-                                         int Swap);
-    TRESK_LOCAL std::int32_t SetTypedValues(void *Values, std::int32_t Length, std::int32_t Type,
-                                            void *Source, std::int32_t *Size, std::int32_t *Count,
-                                            int FromRuns, int Swap);
-    TRESK_LOCAL std::int32_t ReadRuns(IData<TKVarMap *> *Runs, std::int32_t FilePosition,
-                                      std::int32_t *Bytes, std::int32_t *Values);
-    TRESK_LOCAL std::int32_t FinishVariantRead(std::int32_t Set, std::int32_t Arrived,
-                                               std::int32_t Used, std::int32_t Count);
-    TRESK_LOCAL bool HoldsBytes(std::int32_t Size, std::int32_t FilePosition);
-    TRESK_LOCAL std::int32_t ReadArrayInPlace(VARIANT *Variant, std::int32_t Size,
-                                              std::int32_t Count, std::int32_t FilePosition,
-                                              std::int32_t DataType);
-    TRESK_LOCAL std::int32_t ReadStringRun(TKVarMap *Run, std::int32_t *FilePosition,
-                                           std::int32_t *Bytes, std::int32_t *Values);
-    TRESK_LOCAL std::int32_t PreparePlainPattern(search::Pattern &Pattern, std::int32_t ElementSize,
-                                                 std::int32_t Count);
-    TRESK_LOCAL std::int32_t PrepareTextPattern(search::Pattern &Pattern, std::int32_t UnitWidth,
-                                                std::int32_t Count, std::int32_t Options);
-    TRESK_LOCAL std::int32_t PrepareVariantPattern(search::Pattern &Pattern,
-                                                   IData<TKVarMap *> *Runs);
-    TRESK_LOCAL std::int32_t ReadRaw(std::int32_t Offset, void *Buffer, std::int32_t Length,
-                                     std::int32_t *Got);
-    TRESK_LOCAL std::int32_t MoveChunk(std::int32_t From, std::int32_t To, unsigned char *Chunk,
-                                       std::int32_t Length);
-    TRESK_LOCAL std::int32_t MoveRange(std::int32_t From, std::int32_t To, std::int32_t Length,
-                                       unsigned char *Chunk, std::int32_t ChunkSize,
-                                       bool Backwards);
-    TRESK_LOCAL std::int32_t CopyBetween(Tresk *Source, Tresk *Destination,
-                                         std::int32_t FilePosition, std::int32_t CopyPosition,
-                                         std::int32_t Length, unsigned char *Chunk,
-                                         std::int32_t ChunkSize);
-    TRESK_LOCAL std::int32_t FailWith(const Tresk *Origin, std::int32_t Failure);
-    template <typename Char>
-    TRESK_LOCAL std::int32_t FindText(const Char *TextData, std::int32_t NumberOfCharacters,
-                                      std::int32_t StartingPosition, std::int32_t Range,
-                                      std::int32_t Options);
-    template <typename Stored, typename Caller>
-    TRESK_LOCAL std::int32_t FindConverted(const Caller *TextData, std::int32_t NumberOfCharacters,
-                                           std::int32_t StartingPosition, std::int32_t Range,
-                                           std::int32_t Options);
-    template <typename Char>
-    TRESK_LOCAL std::int32_t OpenNamed(const Char *FileName, int Create, int Truncate,
-                                       std::int32_t Timeout);
+    std::int32_t PutElements(const Element *Buffer, std::int32_t NumberOfElements,
+                             std::int32_t FilePosition);
 };
 
 #include <tresk/detail/WindowFastPath.h>

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <tresk/Tresk.h>
+#include <winapi/Kernel32.h>
+#include <winapi/OleAuto.h>
 
 #include "ReferenceSearch.h"
 

@@ -15,6 +15,7 @@ namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 std::atomic<std::uint64_t> g_failingAllocation{0};
 std::atomic<std::size_t> g_lastSize{0};
+std::atomic<std::int64_t> g_liveBlocks{0};
 
 // Counts the allocation and tells whether it is the one that must fail.
 bool CountAndDecideFailure(std::size_t size) {
@@ -23,9 +24,19 @@ bool CountAndDecideFailure(std::size_t size) {
     return number == g_failingAllocation.load(std::memory_order_relaxed);
 }
 
+void *Counted(void *memory) {
+    if (memory != nullptr) g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return memory;
+}
+
+void Free(void *memory) {
+    if (memory != nullptr) g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(memory);
+}
+
 void *Allocate(std::size_t size) {
     if (CountAndDecideFailure(size)) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    return Counted(std::malloc(size == 0 ? 1 : size));
 }
 
 // aligned_alloc wants a size that is a multiple of the alignment.
@@ -33,7 +44,7 @@ void *AllocateAligned(std::size_t size, std::align_val_t alignment) {
     if (CountAndDecideFailure(size)) return nullptr;
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t rounded = size == 0 ? align : (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded);
+    return Counted(std::aligned_alloc(align, rounded));
 }
 
 void *AllocateOrThrow(std::size_t size) {
@@ -52,6 +63,7 @@ void *AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 void FailAllocation(std::uint64_t nth) {
     g_allocations.store(0, std::memory_order_relaxed);
+    g_liveBlocks.store(0, std::memory_order_relaxed);
     g_failingAllocation.store(nth, std::memory_order_relaxed);
 }
 
@@ -61,6 +73,10 @@ void Reset() {
 
 std::uint64_t Allocations() {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+std::int64_t LiveBlocks() {
+    return g_liveBlocks.load(std::memory_order_relaxed);
 }
 
 std::size_t LastAllocationSize() {
@@ -73,6 +89,7 @@ using allochook::Allocate;
 using allochook::AllocateAligned;
 using allochook::AllocateAlignedOrThrow;
 using allochook::AllocateOrThrow;
+using allochook::Free;
 
 HOOK_VISIBLE void *operator new(std::size_t size) {
     return AllocateOrThrow(size);
@@ -102,39 +119,39 @@ HOOK_VISIBLE void *operator new[](std::size_t size, std::align_val_t alignment,
 }
 
 HOOK_VISIBLE void operator delete(void *memory) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete(void *memory, std::size_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory, std::size_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete(void *memory, const std::nothrow_t &) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory, const std::nothrow_t &) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete(void *memory, std::align_val_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory, std::align_val_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete(void *memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete(void *memory, std::align_val_t, const std::nothrow_t &) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 HOOK_VISIBLE void operator delete[](void *memory, std::align_val_t,
                                     const std::nothrow_t &) noexcept {
-    std::free(memory);
+    Free(memory);
 }

@@ -1,5 +1,6 @@
 // Allocation fault hook: the test program's global operator new and delete families count every
-// allocation and can make a chosen one fail, so that allocation failures are reachable in tests.
+// allocation and can make a chosen one fail. The engine takes all its memory through operator new,
+// so that every allocation failure of the engine is reachable in tests, under the sanitizers too.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@ void FailAllocation(std::uint64_t nth);
 void Reset();
 // Allocations made through operator new since the last FailAllocation or Reset, failed ones too.
 std::uint64_t Allocations();
+// Blocks allocated since the last FailAllocation or Reset less blocks freed since then.
+std::int64_t LiveBlocks();
 // Bytes asked for by the latest allocation.
 std::size_t LastAllocationSize();
 

@@ -67,7 +67,7 @@ TEST_F(EngineTypedAllocation, TextReads) {
         {"text prefixed", 1, false, true, ZVX_TEXT_PREFIXED, -1, 1},
         // temporary, output; the window is empty when the units are asked for
         {"unicode text fixed", 2, true, true, ZVX_TEXT_STRING, 10, 2},
-        // output; the collector comes from the C heap
+        // output; the text ends in the window, so no collector is needed
         {"text zero terminated", 1, false, true, ZVX_TEXT_NULLTERM, -1, 1},
         // nothing: straight from the window into the buffer
         {"text prefixed into a buffer", 1, false, false, ZVX_TEXT_PREFIXED, -1, 0},

@@ -6,6 +6,8 @@
 #include <string>
 
 #include <tresk/Tresk.h>
+#include <winapi/Kernel32.h>
+#include <winapi/OleAuto.h>
 
 namespace typed {
 

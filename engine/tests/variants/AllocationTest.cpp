@@ -63,7 +63,7 @@ TEST_F(EngineVariantAllocation, CheckVarWithoutMemoryForItsRuns) {
             std::int32_t count = -1;
             return probe.CheckVar(&box.Root(), &size, &count, VT_VARIANT, 1, 1, &runs);
         });
-    EXPECT_EQ(allocations, 3u) << "one for each run";
+    EXPECT_EQ(allocations, 4u) << "one for each run and one for the list's storage";
 }
 
 TEST_F(EngineVariantAllocation, GetVariantWithoutMemoryFailsAtEveryAllocation) {

@@ -48,73 +48,46 @@ inline void CopyElements(void *Target, const void *Source, std::int32_t Count, b
 
 }  // namespace tresk_window
 
-template <typename Element>
-inline bool Tresk::TakesInWindow(const Element *Buffer, std::int32_t NumberOfElements,
-                                 std::int32_t FilePosition) const {
-    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 && CanRead() &&
-           NoBitsPending() && IsBound() &&
-           std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)} <= UnreadBytes();
-}
-
-template <typename Element>
-inline bool Tresk::PutsInWindow(const Element *Buffer, std::int32_t NumberOfElements,
-                                std::int32_t FilePosition) const {
-    const std::int64_t end = std::int64_t{m_bufferIndex} +
-                             std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    return FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0 && CanWrite() &&
-           NoBitsPending() && IsBound() && end <= m_activeBufferSize &&
-           m_bufferPos + end <= INT32_MAX;
-}
-
-// The members change before the elements are copied, so that no load of a member waits on the
-// copy into memory that might overlap it.
-template <typename Element>
-inline void Tresk::TakeElements(Element *Buffer, std::int32_t NumberOfElements) {
-    const auto bytes = static_cast<std::int32_t>(NumberOfElements * sizeof(Element));
-    const unsigned char *source = m_buffer + m_bufferIndex;
-    AdvanceRead(bytes, bytes);
-    m_error = 0;
-    m_failure = 0;
-    tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, IsBigEndian());
-}
-
-// As the read: the members first, then the copy into the window.
-template <typename Element>
-inline void Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements) {
-    const auto bytes = static_cast<std::int32_t>(NumberOfElements * sizeof(Element));
-    const std::int32_t start = m_bufferIndex;
-    const std::int32_t end = start + bytes;
-    unsigned char *target = m_buffer + start;
-    if (start < m_dirtyStart) m_dirtyStart = start;
-    m_bufferIndex = end;
-    m_writeTransfer += bytes;
-    m_transfer = bytes;
-    if (end > m_blockSize) m_blockSize = end;
-    if (end > m_dirtyEnd) m_dirtyEnd = end;
-    m_dirty = 1;
-    m_getDone = 0;
-    m_error = 0;
-    m_failure = 0;
-    tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, IsBigEndian());
-}
-
+// A read at the current position that the window holds: the cursor and the counters move, then
+// the elements are copied, so that no load of a member waits on a copy that might overlap it.
 template <typename Element>
 inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
-    if (!TakesInWindow(Buffer, NumberOfElements, FilePosition)) {
+    const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
+    const std::uint32_t paths = m_fastPaths;
+    if (!(paths & ZVX_MODE_READ) || FilePosition >= 0 || Buffer == nullptr ||
+        NumberOfElements <= 0 || bytes > m_window.Unread()) {
         return GetBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
-    TakeElements(Buffer, NumberOfElements);
+    const unsigned char *source = m_buffer + m_window.bufferIndex;
+    AdvanceRead(static_cast<std::int32_t>(bytes), static_cast<std::int32_t>(bytes));
+    m_error = 0;
+    m_failure = 0;
+    tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements,
+                                        (paths & ZVX_MODE_BIGEND) != 0);
     return NumberOfElements;
 }
 
+// A write at the current position that fits the window below its write limit, as the read.
 template <typename Element>
-inline std::int32_t Tresk::PutElementsAt(const Element *Buffer, std::int32_t NumberOfElements,
-                                         std::int32_t FilePosition) {
-    if (!PutsInWindow(Buffer, NumberOfElements, FilePosition)) {
+inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements,
+                                       std::int32_t FilePosition) {
+    const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
+    const std::int64_t end = m_window.bufferIndex + bytes;
+    const std::uint32_t paths = m_fastPaths;
+    if (!(paths & ZVX_MODE_WRITE) || FilePosition >= 0 || Buffer == nullptr ||
+        NumberOfElements <= 0 || end > m_window.activeBufferSize ||
+        m_window.bufferPos + end > INT32_MAX) {
         return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
-    PutElements(Buffer, NumberOfElements);
+    unsigned char *target = m_buffer + m_window.bufferIndex;
+    m_window.Put(static_cast<std::int32_t>(bytes));
+    m_transfer = static_cast<std::int32_t>(bytes);
+    m_getDone = 0;
+    m_error = 0;
+    m_failure = 0;
+    tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements,
+                                        (paths & ZVX_MODE_BIGEND) != 0);
     return NumberOfElements;
 }
 
@@ -145,25 +118,25 @@ inline std::int32_t Tresk::GetDouble(double *Buffer, std::int32_t NumberOfElemen
 
 inline std::int32_t Tresk::PutByte(const unsigned char *Buffer, std::int32_t NumberOfElements,
                                    std::int32_t FilePosition) {
-    return PutElementsAt(Buffer, NumberOfElements, FilePosition);
+    return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
 inline std::int32_t Tresk::PutShort(const std::int16_t *Buffer, std::int32_t NumberOfElements,
                                     std::int32_t FilePosition) {
-    return PutElementsAt(Buffer, NumberOfElements, FilePosition);
+    return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
 inline std::int32_t Tresk::PutLong(const std::int32_t *Buffer, std::int32_t NumberOfElements,
                                    std::int32_t FilePosition) {
-    return PutElementsAt(Buffer, NumberOfElements, FilePosition);
+    return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
 inline std::int32_t Tresk::PutFloat(const float *Buffer, std::int32_t NumberOfElements,
                                     std::int32_t FilePosition) {
-    return PutElementsAt(Buffer, NumberOfElements, FilePosition);
+    return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
 inline std::int32_t Tresk::PutDouble(const double *Buffer, std::int32_t NumberOfElements,
                                      std::int32_t FilePosition) {
-    return PutElementsAt(Buffer, NumberOfElements, FilePosition);
+    return PutElements(Buffer, NumberOfElements, FilePosition);
 }

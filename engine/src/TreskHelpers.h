@@ -1,0 +1,172 @@
+// The engine's private steps: static helpers with access to the object, kept out of the public
+// header, and the entry rule that every public operation starts with.
+#pragma once
+
+#include <cstdint>
+
+#include <tresk/Tresk.h>
+
+#include "Platform.h"
+#include "Scratch.h"
+
+namespace search {
+struct Pattern;
+}
+
+struct TreskHelpers {
+    // What an operation needs before it starts: an initialised mode, a bound file, and the access
+    // of the mode to that file.
+    enum class Needs { Nothing, Mode, File, ReadableFile, WritableFile, AccessibleFile };
+    // What an operation resets first: the transfer (the budget of UnGet), and the roll-back too.
+    enum class Resets { Nothing, Transfer, TransferAndRollBack };
+
+    // The start of an operation: clears the failure state, resets what it is told to, and refuses
+    // invalid arguments (-1 / 87), a mode without the access needed (-1 / 12) and a missing file
+    // (-1 / 6), in this order. Returns 0 or the failure.
+    static std::int32_t Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid = true);
+
+    // Brings the object's inline paths up to date when it goes out of scope: for the operations
+    // that change the pending bits.
+    class BitsChange {
+    public:
+        explicit BitsChange(Tresk &self) : m_self(self) {}
+        ~BitsChange() { m_self.RefreshFastPaths(); }
+        BitsChange(const BitsChange &) = delete;
+        BitsChange &operator=(const BitsChange &) = delete;
+
+    private:
+        Tresk &m_self;
+    };
+
+    static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count);
+    static void PutBytes(Tresk &self, const void *Source, std::int32_t Count);
+    static std::int32_t RetireWindow(Tresk &self);
+    static std::int32_t ReadBeyondWindow(Tresk &self, unsigned char *Destination,
+                                         std::int64_t Wanted);
+    static std::int32_t SettleBits(Tresk &self);
+    static std::int32_t CompletePartialByte(Tresk &self);
+    static std::int32_t MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside);
+    static bool SeekHandle(Tresk &self, std::int32_t Offset);
+    static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
+    static void CopyName(Tresk &self, const char16_t *FileName);
+    static std::int32_t StartTransfer(Tresk &self, Resets resets, Needs needs, bool argumentsValid,
+                                      std::int32_t FilePosition);
+    static std::int32_t GetInto(Tresk &self, void *Buffer, std::int32_t NumberOfElements,
+                                std::int32_t ElementSize, std::int32_t FilePosition);
+    template <typename Element>
+    static std::int32_t GetAllocAs(Tresk &self, Element **Buffer, std::int32_t NumberOfElements,
+                                   std::int32_t FilePosition);
+    template <typename Unit>
+    static std::int32_t ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                 std::int32_t FilePosition, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t ReadFixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters);
+    template <typename Unit>
+    static std::int32_t ReadPrefixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters);
+    template <typename Unit>
+    static std::int32_t ReadTerminated(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                       std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t ReadUnits(Tresk &self, Unit **Units, std::int32_t Count);
+    template <typename Unit>
+    static std::int32_t TakeUnit(Tresk &self, Unit &Taken);
+    template <typename Unit>
+    static std::int32_t ConsumeZeroUnit(Tresk &self);
+    template <typename Unit>
+    static std::int32_t DeliverText(Tresk &self, Unit **Output, const void *Units,
+                                    std::int32_t Count, bool Reversed = false);
+    template <typename Unit>
+    static std::int32_t ReadLineInWindow(Tresk &self, Unit **Output,
+                                         std::int32_t NumberOfCharacters, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t TakeOrdinaryUnits(Tresk &self, IData<Unit> &Kept, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t DeliverFromWindow(Tresk &self, Unit **Output, std::int32_t Count,
+                                          std::int32_t Kept);
+    static std::int32_t CheckReadable(Tresk &self);
+    template <typename Caller, typename Stored>
+    static std::int32_t ReadConverted(Tresk &self, Caller **Output, std::int32_t NumberOfCharacters,
+                                      std::int32_t FilePosition, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t WriteText(Tresk &self, const Unit *Text, std::int32_t NumberOfCharacters,
+                                  std::int32_t FilePosition, std::int32_t Format);
+    template <typename Stored, typename Caller>
+    static std::int32_t WriteConverted(Tresk &self, const Caller *Text,
+                                       std::int32_t NumberOfCharacters, std::int32_t FilePosition,
+                                       std::int32_t Format);
+    static std::int32_t StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+                                     std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
+                                     scratch::Buffer &Stored, std::int32_t *Size,
+                                     std::int32_t *Values);
+    static std::int32_t DescribeVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+                                        std::int32_t DataType, int Reading, IData<TKVarMap *> *Runs,
+                                        std::int32_t *Size, std::int32_t *Values);
+    static std::int32_t AddRun(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t Type,
+                               std::int32_t Count);
+    static std::int32_t CountElements(Tresk &self, SAFEARRAY *Array, std::int32_t *Elements);
+    static std::int32_t CheckArray(Tresk &self, const VARIANT *Variant, std::int32_t *Size,
+                                   std::int32_t *Count, std::int32_t DataType, int Reading,
+                                   int Resizable, IData<TKVarMap *> *Runs);
+    static std::int32_t CheckElements(Tresk &self, SAFEARRAY *Array, std::int32_t Elements,
+                                      std::int32_t *Size, std::int32_t *Count,
+                                      std::int32_t DataType, int Reading, IData<TKVarMap *> *Runs);
+    static std::int32_t GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
+                                 std::int32_t *Size, std::int32_t *Count, int Swap);
+    static std::int32_t SetScalar(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
+                                  std::int32_t *Count, std::int32_t DataType, int FromRuns,
+                                  int Swap);
+    static std::int32_t SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
+                                 std::int32_t *Count, std::int32_t DataType, int Resizable,
+                                 int FromRuns, int Swap);
+    static std::int32_t SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
+                                    void *Source, std::int32_t *Size, std::int32_t *Count,
+                                    std::int32_t DataType, int OneRunForAll, int FromRuns,
+                                    int Swap);
+    static std::int32_t SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
+                                       std::int32_t Type, void *Source, std::int32_t *Size,
+                                       std::int32_t *Count, int FromRuns, int Swap);
+    static std::int32_t ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
+                                 std::int32_t *Bytes, std::int32_t *Values);
+    static std::int32_t FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,
+                                          std::int32_t Used, std::int32_t Count);
+    static bool HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition);
+    static std::int32_t ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::int32_t Size,
+                                         std::int32_t Count, std::int32_t FilePosition,
+                                         std::int32_t DataType);
+    static std::int32_t ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
+                                      std::int32_t *Bytes, std::int32_t *Values);
+    static std::int32_t PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
+                                            std::int32_t ElementSize, std::int32_t Count);
+    static std::int32_t PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
+                                           std::int32_t UnitWidth, std::int32_t Count,
+                                           std::int32_t Options);
+    static std::int32_t PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
+                                              IData<TKVarMap *> *Runs);
+    static std::int32_t ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer, std::int32_t Length,
+                                std::int32_t *Got);
+    static std::int32_t MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
+                                  unsigned char *Chunk, std::int32_t Length);
+    static std::int32_t MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
+                                  std::int32_t Length, unsigned char *Chunk, std::int32_t ChunkSize,
+                                  bool Backwards);
+    static std::int32_t CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
+                                    std::int32_t FilePosition, std::int32_t CopyPosition,
+                                    std::int32_t Length, unsigned char *Chunk,
+                                    std::int32_t ChunkSize);
+    static std::int32_t FailWith(Tresk &self, const Tresk *Origin, std::int32_t Failure);
+    template <typename Char>
+    static std::int32_t FindText(Tresk &self, const Char *TextData, std::int32_t NumberOfCharacters,
+                                 std::int32_t StartingPosition, std::int32_t Range,
+                                 std::int32_t Options);
+    template <typename Stored, typename Caller>
+    static std::int32_t FindConverted(Tresk &self, const Caller *TextData,
+                                      std::int32_t NumberOfCharacters,
+                                      std::int32_t StartingPosition, std::int32_t Range,
+                                      std::int32_t Options);
+    template <typename Char>
+    static std::int32_t OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
+                                  std::int32_t Timeout);
+};
+
+using Needs = TreskHelpers::Needs;
+using Resets = TreskHelpers::Resets;

@@ -1,0 +1,164 @@
+// Files by name: existence and attributes, copy, move and delete.
+#include "TreskHelpers.h"
+
+#include "NarrowName.h"
+
+namespace {
+
+DWORD GetFileAttributesT(const char *name) {
+    return GetFileAttributesA(name);
+}
+
+DWORD GetFileAttributesT(const char16_t *name) {
+    return GetFileAttributesW(name);
+}
+
+BOOL CopyFileT(const char *source, const char *destination, BOOL failIfExists) {
+    return ::CopyFileA(source, destination, failIfExists);
+}
+
+BOOL CopyFileT(const char16_t *source, const char16_t *destination, BOOL failIfExists) {
+    return ::CopyFileW(source, destination, failIfExists);
+}
+
+BOOL DeleteFileT(const char *name) {
+    return ::DeleteFileA(name);
+}
+
+BOOL DeleteFileT(const char16_t *name) {
+    return ::DeleteFileW(name);
+}
+
+// 1 for a file, storing its attributes; 0 for a folder or a missing name.
+template <typename Char, typename Fail>
+std::int32_t CheckNamed(const Char *FileName, std::int32_t *Attributes, Fail fail) {
+    const DWORD attributes = GetFileAttributesT(FileName);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+        return fail(ZVX_FAILURE_FILE, error);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    if (Attributes != nullptr) *Attributes = static_cast<std::int32_t>(attributes);
+    return 1;
+}
+
+template <typename Char, typename Fail>
+std::int32_t CopyNamed(const Char *Source, const Char *Destination, int Overwrite, Fail fail) {
+    if (!CopyFileT(Source, Destination, Overwrite == 0))
+        return fail(ZVX_FAILURE_FILE, GetLastError());
+    return 0;
+}
+
+template <typename Char, typename Fail>
+std::int32_t DeleteNamed(const Char *FileName, Fail fail) {
+    if (!DeleteFileT(FileName)) return fail(ZVX_FAILURE_FILE, GetLastError());
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t Tresk::CheckFile(const char *FileName, std::int32_t *Attributes) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return CheckNamed(FileName, Attributes, fail);
+}
+
+std::int32_t Tresk::CheckFile(const char16_t *FileName, std::int32_t *Attributes) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (UsesUnicodeCalls()) return CheckNamed(FileName, Attributes, fail);
+    return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {
+        const std::int32_t result = CheckFile(name, Attributes);
+        return result <= 0 ? result : 1;
+    });
+}
+
+std::int32_t Tresk::CopyFile_(const char *SourceFileName, const char *DestFileName, int Overwrite) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (SourceFileName == nullptr || DestFileName == nullptr) {
+        return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    return CopyNamed(SourceFileName, DestFileName, Overwrite, fail);
+}
+
+std::int32_t Tresk::CopyFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
+                              int Overwrite) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (SourceFileName == nullptr || DestFileName == nullptr) {
+        return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (UsesUnicodeCalls()) return CopyNamed(SourceFileName, DestFileName, Overwrite, fail);
+    return NarrowName::With(SourceFileName, m_codePage, fail, [&](const char *source) {
+        return NarrowName::With(DestFileName, m_codePage, fail, [&](const char *destination) {
+            const std::int32_t result = CopyFile_(source, destination, Overwrite);
+            return result < 0 ? result : 0;
+        });
+    });
+}
+
+// A move is a copy followed by a delete of the source: when the delete fails both files remain.
+std::int32_t Tresk::MoveFile_(const char *SourceFileName, const char *DestFileName, int Overwrite) {
+    if (const std::int32_t result = CopyFile_(SourceFileName, DestFileName, Overwrite);
+        result != 0) {
+        return result;
+    }
+    return DeleteFile_(SourceFileName);
+}
+
+std::int32_t Tresk::MoveFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
+                              int Overwrite) {
+    if (const std::int32_t result = CopyFile_(SourceFileName, DestFileName, Overwrite);
+        result != 0) {
+        return result;
+    }
+    return DeleteFile_(SourceFileName);
+}
+
+std::int32_t Tresk::DeleteFile_(const char *FileName) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    return DeleteNamed(FileName, fail);
+}
+
+std::int32_t Tresk::DeleteFile_(const char16_t *FileName) {
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (FileName == nullptr) return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (UsesUnicodeCalls()) return DeleteNamed(FileName, fail);
+    return NarrowName::With(FileName, m_codePage, fail, [&](const char *name) {
+        const std::int32_t result = DeleteFile_(name);
+        return result < 0 ? result : 0;
+    });
+}
+
+std::int32_t Tresk::CopyFileA(const char *SourceFileName, const char *DestFileName, int Overwrite) {
+    return CopyFile_(SourceFileName, DestFileName, Overwrite);
+}
+
+std::int32_t Tresk::CopyFileA(const char16_t *SourceFileName, const char16_t *DestFileName,
+                              int Overwrite) {
+    return CopyFile_(SourceFileName, DestFileName, Overwrite);
+}
+
+std::int32_t Tresk::MoveFileA(const char *SourceFileName, const char *DestFileName, int Overwrite) {
+    return MoveFile_(SourceFileName, DestFileName, Overwrite);
+}
+
+std::int32_t Tresk::MoveFileA(const char16_t *SourceFileName, const char16_t *DestFileName,
+                              int Overwrite) {
+    return MoveFile_(SourceFileName, DestFileName, Overwrite);
+}
+
+std::int32_t Tresk::DeleteFileA(const char *FileName) {
+    return DeleteFile_(FileName);
+}
+
+std::int32_t Tresk::DeleteFileA(const char16_t *FileName) {
+    return DeleteFile_(FileName);
+}

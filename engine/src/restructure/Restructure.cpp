@@ -1,0 +1,63 @@
+// Inserting a gap into the file and removing a range from it, moving the tail on the handle.
+#include <cstdint>
+
+#include "TreskHelpers.h"
+
+#include "Scratch.h"
+
+std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
+    if (const std::int32_t entered =
+            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
+        entered < 0) {
+        return entered;
+    }
+    const std::int32_t size = GetSize();
+    if (size < 0) return size;
+    if (FilePosition > size || std::int64_t{size} + BlockSize > INT32_MAX) {
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    const std::int32_t position = FilePosition < 0 ? size : FilePosition;
+    if (const std::int32_t grown = SetSize(size + BlockSize); grown < 0) return grown;
+    const std::int32_t tail = size - position;
+    if (tail == 0) return size + BlockSize;
+    const std::int32_t newSize = GetSize();
+    if (newSize < 0) return newSize;
+
+    std::int32_t chunkSize = scratch::kLargestChunk;
+    const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
+    if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    const std::int32_t moved = TreskHelpers::MoveRange(*this, position, newSize - tail, tail,
+                                                       chunk.get(), chunkSize, true);
+    return moved < 0 ? moved : newSize;
+}
+
+std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
+    if (const std::int32_t entered =
+            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
+        entered < 0) {
+        return entered;
+    }
+    const std::int32_t size = GetSize();
+    if (size < 0) return size;
+    if (FilePosition > size) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (BlockSize >= size) return SetSize(0);
+    if (FilePosition < 0 || FilePosition == size) {
+        const std::int32_t cut = SetSize(size - BlockSize);
+        return cut < 0 ? cut : size - BlockSize;
+    }
+    if (BlockSize >= size - FilePosition) {
+        const std::int32_t cut = SetSize(FilePosition);
+        return cut < 0 ? cut : FilePosition;
+    }
+    if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+
+    std::int32_t chunkSize = scratch::kLargestChunk;
+    const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
+    if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    const std::int32_t tail = size - FilePosition - BlockSize;
+    const std::int32_t moved = TreskHelpers::MoveRange(
+        *this, FilePosition + BlockSize, FilePosition, tail, chunk.get(), chunkSize, false);
+    if (moved < 0) return moved;
+    const std::int32_t cut = SetSize(size - BlockSize);
+    return cut < 0 ? cut : size - BlockSize;
+}

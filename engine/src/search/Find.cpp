@@ -1,0 +1,154 @@
+// The public searches: each turns its argument into a pattern for the search engine.
+
+#include "TreskHelpers.h"
+
+#include "SearchPattern.h"
+#include "typed/TextUnits.h"
+
+namespace {
+
+constexpr unsigned char kEmptyTextPrefix[4] = {0, 0, 0, 0};
+
+}  // namespace
+
+std::int32_t Tresk::FindByte(const unsigned char *ByteData, std::int32_t NumberOfElements,
+                             std::int32_t StartingPosition, std::int32_t Range,
+                             std::int32_t Options) {
+    return Search(ByteData, 1, NumberOfElements, StartingPosition, Range, Options, 0, 0, nullptr);
+}
+
+std::int32_t Tresk::FindShort(const std::int16_t *ShortData, std::int32_t NumberOfElements,
+                              std::int32_t StartingPosition, std::int32_t Range,
+                              std::int32_t Options) {
+    return Search(ShortData, 2, NumberOfElements, StartingPosition, Range, Options, 0,
+                  IsBigEndian(), nullptr);
+}
+
+std::int32_t Tresk::FindLong(const std::int32_t *LongData, std::int32_t NumberOfElements,
+                             std::int32_t StartingPosition, std::int32_t Range,
+                             std::int32_t Options) {
+    return Search(LongData, 4, NumberOfElements, StartingPosition, Range, Options, 0, IsBigEndian(),
+                  nullptr);
+}
+
+std::int32_t Tresk::FindFloat(const float *FloatData, std::int32_t NumberOfElements,
+                              std::int32_t StartingPosition, std::int32_t Range,
+                              std::int32_t Options) {
+    return Search(FloatData, 4, NumberOfElements, StartingPosition, Range, Options, 0,
+                  IsBigEndian(), nullptr);
+}
+
+std::int32_t Tresk::FindDouble(const double *DoubleData, std::int32_t NumberOfElements,
+                               std::int32_t StartingPosition, std::int32_t Range,
+                               std::int32_t Options) {
+    return Search(DoubleData, 8, NumberOfElements, StartingPosition, Range, Options, 0,
+                  IsBigEndian(), nullptr);
+}
+
+std::int32_t Tresk::FindBinary(const void *Pattern, std::int32_t NumberOfElements,
+                               std::int32_t ElementSize, std::int32_t StartingPosition,
+                               std::int32_t Range, std::int32_t Options) {
+    return Search(Pattern, ElementSize, NumberOfElements, StartingPosition, Range, Options, 0, 0,
+                  nullptr);
+}
+
+// A text in its stored width; an empty one is the count of an empty prefixed text.
+template <typename Char>
+std::int32_t TreskHelpers::FindText(Tresk &self, const Char *TextData,
+                                    std::int32_t NumberOfCharacters, std::int32_t StartingPosition,
+                                    std::int32_t Range, std::int32_t Options) {
+    if (TextData == nullptr || NumberOfCharacters == 0) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    const std::int32_t length = text::CutLength(TextData, NumberOfCharacters);
+    if (length > 0) {
+        return self.Search(TextData, sizeof(Char), length, StartingPosition, Range, Options, 1,
+                           self.IsBigEndian(), nullptr);
+    }
+    if (Options & ZVX_FIND_TEXT_STRING) {
+        self.ClearError();
+        return search::kNotFound;
+    }
+    return self.Search(kEmptyTextPrefix, 4, 1, StartingPosition, Range, Options, 0, 0, nullptr);
+}
+
+// A text in the other width, converted through the code page first.
+template <typename Stored, typename Caller>
+std::int32_t TreskHelpers::FindConverted(Tresk &self, const Caller *TextData,
+                                         std::int32_t NumberOfCharacters,
+                                         std::int32_t StartingPosition, std::int32_t Range,
+                                         std::int32_t Options) {
+    if (TextData == nullptr || NumberOfCharacters == 0) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    const std::int32_t length = text::CutLength(TextData, NumberOfCharacters);
+    Stored *converted = tresk_memory::AllocateArray<Stored>(static_cast<std::size_t>(length) + 1);
+    if (converted == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    // The room leaves a unit for the terminator, so the conversion never overflows.
+    const int count =
+        length > 0 ? text::Convert(self.m_codePage, TextData, length, converted, length) : 0;
+    std::int32_t result;
+    if (length > 0 && count == 0) {
+        result = self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    } else {
+        converted[count] = Stored{};
+        result = FindText(self, converted, NumberOfCharacters, StartingPosition, Range, Options);
+    }
+    tresk_memory::Release(converted);
+    return result;
+}
+
+std::int32_t Tresk::FindTextA(const char *TextData, std::int32_t NumberOfCharacters,
+                              std::int32_t StartingPosition, std::int32_t Range,
+                              std::int32_t Options) {
+    return TreskHelpers::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
+                                  Options);
+}
+
+std::int32_t Tresk::FindTextA(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                              std::int32_t StartingPosition, std::int32_t Range,
+                              std::int32_t Options) {
+    return TreskHelpers::FindConverted<char>(*this, TextData, NumberOfCharacters, StartingPosition,
+                                             Range, Options);
+}
+
+std::int32_t Tresk::FindUnicodeText(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                                    std::int32_t StartingPosition, std::int32_t Range,
+                                    std::int32_t Options) {
+    return TreskHelpers::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
+                                  Options);
+}
+
+std::int32_t Tresk::FindUnicodeText(const char *TextData, std::int32_t NumberOfCharacters,
+                                    std::int32_t StartingPosition, std::int32_t Range,
+                                    std::int32_t Options) {
+    return TreskHelpers::FindConverted<char16_t>(*this, TextData, NumberOfCharacters,
+                                                 StartingPosition, Range, Options);
+}
+
+std::int32_t Tresk::FindVariant(const VARIANT *VariantData, std::int32_t NumberOfElements,
+                                std::int32_t StartingPosition, std::int32_t Range,
+                                std::int32_t Options) {
+    return FindVar(VariantData, NumberOfElements, VT_VARIANT, StartingPosition, Range, Options,
+                   IsBigEndian());
+}
+
+std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
+                            std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
+                            int Swap) {
+    if (const std::int32_t entered = TreskHelpers::Enter(
+            *this, Resets::TransferAndRollBack, Needs::Nothing, Variant != nullptr && Count != 0);
+        entered < 0) {
+        return entered;
+    }
+    IData<TKVarMap *> runs(DelVarMap, 1);
+    scratch::Buffer stored;
+    std::int32_t size = 0;
+    std::int32_t values = 0;
+    if (const std::int32_t type = TreskHelpers::StoreVariant(*this, Variant, Count, DataType, 0,
+                                                             &runs, stored, &size, &values);
+        type < 0) {
+        return type;
+    }
+    return Search(stored.get(), 1, size, StartingPosition, Range, Options, 0, Swap, &runs);
+}

@@ -1,0 +1,58 @@
+// Transfer counters and buffer sizes.
+#include <algorithm>
+
+#include "TreskHelpers.h"
+
+std::int32_t Tresk::GetTransfer() {
+    return IsBound() ? m_transfer : 0;
+}
+
+std::int32_t Tresk::GetReadTransfer() {
+    return IsBound() ? m_window.readTransfer : 0;
+}
+
+void Tresk::ClearReadTransfer() {
+    m_window.readTransfer = 0;
+}
+
+std::int32_t Tresk::GetWriteTransfer() {
+    return IsBound() ? m_window.writeTransfer : 0;
+}
+
+void Tresk::ClearWriteTransfer() {
+    m_window.writeTransfer = 0;
+}
+
+std::int32_t Tresk::GetBlockSize() {
+    return IsBound() ? m_window.blockSize : 0;
+}
+
+std::int32_t Tresk::GetBufferSize() {
+    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+        entered < 0) {
+        return entered;
+    }
+    return m_window.bufferSize;
+}
+
+std::int32_t Tresk::GetActiveBufferSize() {
+    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+        entered < 0) {
+        return entered;
+    }
+    return m_window.activeBufferSize;
+}
+
+std::int32_t Tresk::SetActiveBufferSize(std::int32_t Size) {
+    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+        entered < 0) {
+        return entered;
+    }
+    const std::int32_t activeSize =
+        Size < 0 ? m_window.bufferSize : std::min(Size, m_window.bufferSize);
+    if (activeSize < GetBlockSize()) {
+        if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+    }
+    m_window.activeBufferSize = activeSize;
+    return 0;
+}

@@ -1,0 +1,51 @@
+// Direct reads and moves on the file handle, bypassing the window: for search and restructuring.
+#include <algorithm>
+
+#include "TreskHelpers.h"
+
+// Reads up to Length bytes at Offset; *Got receives the bytes read.
+std::int32_t TreskHelpers::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
+                                   std::int32_t Length, std::int32_t *Got) {
+    *Got = 0;
+    if (!SeekHandle(self, Offset)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    DWORD read = 0;
+    if (!ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), &read, nullptr)) {
+        return self.MapError(ZVX_FAILURE_READ, GetLastError());
+    }
+    *Got = static_cast<std::int32_t>(read);
+    return 0;
+}
+
+// Moves Length bytes from offset From to offset To through Chunk; every byte must arrive.
+std::int32_t TreskHelpers::MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
+                                     unsigned char *Chunk, std::int32_t Length) {
+    std::int32_t got = 0;
+    if (const std::int32_t read = ReadRaw(self, From, Chunk, Length, &got); read < 0) return read;
+    if (got < Length) return self.MapError(ZVX_FAILURE_READ, ERROR_INVALID_DATA);
+    if (!SeekHandle(self, To)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    DWORD written = 0;
+    if (!WriteFile(self.m_file, Chunk, static_cast<DWORD>(Length), &written, nullptr)) {
+        return self.MapError(ZVX_FAILURE_WRITE, GetLastError());
+    }
+    if (written < static_cast<DWORD>(Length))
+        return self.MapError(ZVX_FAILURE_WRITE, ERROR_INVALID_DATA);
+    return 0;
+}
+
+// Moves Length bytes from From to To through Chunk: the last chunk first when Backwards (the
+// destination lies after the source), else the first chunk first, so that overlapping ranges
+// move safely. The first failure stops the move.
+std::int32_t TreskHelpers::MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
+                                     std::int32_t Length, unsigned char *Chunk,
+                                     std::int32_t ChunkSize, bool Backwards) {
+    for (std::int32_t moved = 0; moved < Length;) {
+        const std::int32_t length = std::min(ChunkSize, Length - moved);
+        const std::int32_t offset = Backwards ? Length - moved - length : moved;
+        if (const std::int32_t result = MoveChunk(self, From + offset, To + offset, Chunk, length);
+            result < 0) {
+            return result;
+        }
+        moved += length;
+    }
+    return 0;
+}

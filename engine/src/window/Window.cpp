@@ -1,0 +1,143 @@
+// The buffer window: loading blocks, writing back the modified range, and moving bytes through it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "TreskHelpers.h"
+
+void TreskHelpers::TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
+    std::memcpy(Destination, self.m_buffer + self.m_window.bufferIndex,
+                static_cast<std::size_t>(Count));
+    self.m_window.Take(Count);
+    self.m_transfer += Count;
+    self.m_getDone = 1;
+}
+
+void TreskHelpers::PutBytes(Tresk &self, const void *Source, std::int32_t Count) {
+    std::memcpy(self.m_buffer + self.m_window.bufferIndex, Source, static_cast<std::size_t>(Count));
+    self.m_window.Put(Count);
+    self.m_transfer += Count;
+}
+
+// Empties the window so that it starts at the current position, writing it back when dirty.
+std::int32_t TreskHelpers::RetireWindow(Tresk &self) {
+    if (self.m_window.IsDirty()) {
+        const std::int32_t written = self.WriteBlock();
+        return written < 0 ? written : 0;
+    }
+    self.m_window.Restart();
+    return 0;
+}
+
+bool TreskHelpers::SeekHandle(Tresk &self, std::int32_t Offset) {
+    return SetFilePointer(self.m_file, Offset, nullptr, FILE_BEGIN) == static_cast<DWORD>(Offset);
+}
+
+std::int32_t Tresk::ReadBlock(std::int32_t Size) {
+    if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (CanWrite() && m_window.IsDirty()) {
+        if (const std::int32_t written = WriteBlock(); written < 0) return written;
+    }
+    // Offsets end at the largest signed 32-bit value: a longer file reads as ending there.
+    const std::int32_t wanted =
+        Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
+    const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
+    m_window.bufferPos = m_window.nextBlockPos;
+    if (!TreskHelpers::SeekHandle(*this, m_window.nextBlockPos)) {
+        m_window.blockSize = 0;
+        m_window.bufferIndex = 0;
+        return MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    }
+    DWORD got = 0;
+    const BOOL succeeded = ReadFile(m_file, m_buffer, static_cast<DWORD>(amount), &got, nullptr);
+    const std::int32_t loaded = std::max(static_cast<std::int32_t>(got), 0);
+    m_window.blockSize = loaded;
+    m_window.bufferIndex = 0;
+    if (!succeeded) return MapError(ZVX_FAILURE_READ, GetLastError());
+    m_window.nextBlockPos += loaded;
+    return loaded;
+}
+
+// A read that empties the window and wants more than the next block takes every block but its
+// last straight into Destination with one system read, then leaves the window where the block
+// reads would have left it, so that the last block loads into the window as a block read would.
+// Returns the bytes read this way (0 when the request does not qualify), or a failure.
+std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destination,
+                                            std::int64_t Wanted) {
+    Tresk::Window &window = self.m_window;
+    const std::int32_t block = window.activeBufferSize;
+    if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
+    const std::int64_t direct = (Wanted - 1) / block * block;
+    if (direct == 0 || window.nextBlockPos + direct + block > INT32_MAX) return 0;
+    window.bufferPos = window.nextBlockPos;
+    window.blockSize = 0;
+    window.bufferIndex = 0;
+    if (!SeekHandle(self, window.nextBlockPos)) {
+        return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    }
+    DWORD got = 0;
+    if (!ReadFile(self.m_file, Destination, static_cast<DWORD>(direct), &got, nullptr)) {
+        return self.MapError(ZVX_FAILURE_READ, GetLastError());
+    }
+    const auto read = static_cast<std::int32_t>(got);
+    window.StartAt(window.nextBlockPos + read);
+    window.readTransfer += read;
+    self.m_transfer += read;
+    if (read > 0) self.m_getDone = 1;
+    return read;
+}
+
+std::int32_t Tresk::WriteBlock() {
+    if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (m_window.blockSize < 1 || !m_window.IsDirty()) return 0;
+    if (!TreskHelpers::SeekHandle(*this, m_window.bufferPos + m_window.dirtyStart)) {
+        return MapError(ZVX_FAILURE_SETPOS, GetLastError());
+    }
+    DWORD written = 0;
+    const auto length = static_cast<DWORD>(m_window.dirtyEnd - m_window.dirtyStart);
+    if (!WriteFile(m_file, m_buffer + m_window.dirtyStart, length, &written, nullptr)) {
+        return MapError(ZVX_FAILURE_WRITE, GetLastError());
+    }
+    m_window.Restart();
+    return static_cast<std::int32_t>(written);
+}
+
+std::int32_t Tresk::Flush() {
+    if (const std::int32_t entered =
+            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile);
+        entered < 0) {
+        return entered;
+    }
+    if (const std::int32_t settled = TreskHelpers::SettleBits(*this); settled < 0) return settled;
+    if (CanWrite() && m_window.IsDirty()) {
+        const std::int32_t written = WriteBlock();
+        return written < 0 ? written : 0;
+    }
+    if (m_window.blockSize > 0) TreskHelpers::RetireWindow(*this);
+    return 0;
+}
+
+std::int32_t Tresk::GetBlock(unsigned char **Block, std::int32_t Size) {
+    const bool valid = Block != nullptr && Size != 0;
+    for (;;) {
+        if (const std::int32_t entered =
+                TreskHelpers::Enter(*this, Resets::Transfer, Needs::ReadableFile, valid);
+            entered < 0) {
+            return entered;
+        }
+        if (const std::int32_t settled = TreskHelpers::SettleBits(*this); settled < 0) {
+            return settled;
+        }
+        if (m_window.Unread() > 0) {
+            const std::int32_t unread = m_window.Unread();
+            const std::int32_t count = Size > 0 ? std::min(Size, unread) : unread;
+            *Block = m_buffer + m_window.bufferIndex;
+            AdvanceRead(count, count);
+            return count;
+        }
+        if (m_window.activeBufferSize == 0) return 0;
+        if (const std::int32_t loaded = ReadBlock(-1); loaded <= 0) return loaded;
+    }
+}
