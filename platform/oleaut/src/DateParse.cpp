@@ -207,7 +207,7 @@ const OLECHAR *ReadMoment(const OLECHAR *at, Calendar *date, Clock *clock) {
 int FullYear(const Field &year) {
     if (year.digits == 0) {
         SYSTEMTIME now;
-        GetLocalTime(&now);
+        winapi::GetLocalTime(&now);
         return now.wYear;
     }
     if (year.digits > 2) return year.value;

@@ -137,7 +137,7 @@ TEST(OleAutDateText, TimeFormsRead) {
 // A date without a year is in the current year of the local clock.
 TEST(OleAutDateText, MissingYearIsTheCurrentOne) {
     SYSTEMTIME now;
-    GetLocalTime(&now);
+    winapi::GetLocalTime(&now);
     SYSTEMTIME expected{};
     expected.wYear = now.wYear;
     expected.wMonth = 3;

@@ -128,7 +128,7 @@ bool Encode(UINT codePage, WideSpan in, ByteSink &out, DefaultChar &fallback) {
 
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
                         LPWSTR wideChar, int wideCharCount) {
@@ -166,4 +166,4 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCh
     return Finish(sink, multiByteCount);
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -220,7 +220,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using winapi::FailWith;
 
-extern "C" {
+namespace winapi {
 
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     if (const auto verdict = Decide(Service::CopyFile); verdict.Fails()) {
@@ -245,4 +245,4 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     return winapi::Succeed(winapi::CopyPath(source.get(), destination.get(), failIfExists != 0));
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -102,7 +102,7 @@ HANDLE OpenPath(const char *path, DWORD desiredAccess, DWORD shareMode, DWORD di
 using faultplan::Service;
 using faultplan::detail::Decide;
 
-extern "C" {
+namespace winapi {
 
 // Disposition CREATE_ALWAYS and TRUNCATE_EXISTING need write access. Security attributes,
 // flags and templates are not used.
@@ -126,4 +126,4 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOI
     return winapi::OpenPath(path.get(), desiredAccess, shareMode, creationDisposition);
 }
 
-}  // extern "C"
+}  // namespace winapi

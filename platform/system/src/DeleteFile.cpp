@@ -25,7 +25,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using winapi::FailWith;
 
-extern "C" {
+namespace winapi {
 
 BOOL DeleteFileA(LPCSTR fileName) {
     if (const auto verdict = Decide(Service::DeleteFile); verdict.Fails()) {
@@ -45,4 +45,4 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     return winapi::DeletePath(path.get());
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -47,7 +47,7 @@ DWORD AttributesOf(const char *path) {
 using faultplan::Service;
 using faultplan::detail::Decide;
 
-extern "C" {
+namespace winapi {
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
     if (const auto verdict = Decide(Service::GetFileAttributes); verdict.Fails()) {
@@ -67,4 +67,4 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     return winapi::AttributesOf(path.get());
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -14,7 +14,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 BOOL FlushFileBuffers(HANDLE file) {
     if (const auto verdict = Decide(Service::FlushFileBuffers); verdict.Fails()) {
@@ -42,4 +42,4 @@ BOOL CloseHandle(HANDLE object) {
     return TRUE;
 }
 
-}  // extern "C"
+}  // namespace winapi

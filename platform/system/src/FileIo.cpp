@@ -73,7 +73,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped) {
     Report(bytesRead, 0);
@@ -104,4 +104,4 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
                     bytesWritten);
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -82,7 +82,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 // Without a high part the new position must fit in 32 bits; the pointer does not move when the
 // call fails. A position before the start fails with ERROR_NEGATIVE_SEEK.
@@ -132,4 +132,4 @@ BOOL SetEndOfFile(HANDLE file) {
     return TRUE;
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -57,7 +57,7 @@ using faultplan::Service;
 using faultplan::detail::Decide;
 using winapi::FailWith;
 
-extern "C" {
+namespace winapi {
 
 BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
                  LPFILETIME lastWriteTime) {
@@ -69,4 +69,4 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime
     return winapi::FileTimesOf(fd, creationTime, lastAccessTime, lastWriteTime);
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -68,7 +68,7 @@ SYSTEMTIME CalendarFields(std::uint64_t ticks) {
 
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 BOOL FileTimeToLocalFileTime(const FILETIME *fileTime, LPFILETIME localFileTime) {
     if (fileTime == nullptr || localFileTime == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
@@ -90,4 +90,4 @@ BOOL FileTimeToSystemTime(const FILETIME *fileTime, LPSYSTEMTIME systemTime) {
     return TRUE;
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -61,7 +61,7 @@ DWORD DeliverCurrentFolder(Deliver deliver) {
 
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
     return DeliverNarrowName(kWindowsFolder, size, buffer);
@@ -99,4 +99,4 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
         [&](std::string_view folder) { return DeliverWideName(folder, bufferLength, buffer); });
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -83,7 +83,7 @@ bool AreValidArguments(const void *name, bool emptyName, DWORD room, const void 
 
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR *filePart) {
     const bool empty = fileName != nullptr && *fileName == '\0';
@@ -109,4 +109,4 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     return Deliver(wide.units.get(), wide.length, bufferLength, buffer, filePart);
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -7,7 +7,7 @@ namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 }  // namespace
 
-extern "C" {
+namespace winapi {
 
 DWORD GetLastError() {
     return t_lastError;
@@ -17,7 +17,7 @@ void SetLastError(DWORD error) {
     t_lastError = error;
 }
 
-}  // extern "C"
+}  // namespace winapi
 
 namespace winapi {
 

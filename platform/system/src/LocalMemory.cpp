@@ -10,9 +10,9 @@ HLOCAL LocalAllocBytes(std::size_t size) {
     return std::malloc(size);
 }
 
-}  // namespace winapi
-
-extern "C" HLOCAL LocalFree(HLOCAL memory) {
+HLOCAL LocalFree(HLOCAL memory) {
     std::free(memory);
     return nullptr;
 }
+
+}  // namespace winapi

@@ -3,7 +3,7 @@
 
 #include <winapi/Kernel32.h>
 
-extern "C" {
+namespace winapi {
 
 void GetLocalTime(LPSYSTEMTIME systemTime) {
     if (systemTime == nullptr) return;
@@ -22,4 +22,4 @@ void GetLocalTime(LPSYSTEMTIME systemTime) {
     systemTime->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
 
-}  // extern "C"
+}  // namespace winapi

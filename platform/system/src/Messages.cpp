@@ -56,7 +56,7 @@ DWORD FormatSystemMessage(DWORD flags, DWORD messageId, DWORD languageId, Char *
 }  // namespace
 }  // namespace winapi
 
-extern "C" {
+namespace winapi {
 
 DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPSTR buffer,
                      DWORD size, va_list *) {
@@ -68,4 +68,4 @@ DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     return winapi::FormatSystemMessage(flags, messageId, languageId, buffer, size);
 }
 
-}  // extern "C"
+}  // namespace winapi

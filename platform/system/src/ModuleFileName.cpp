@@ -48,7 +48,7 @@ DWORD DeliverCut(const Char *name, std::size_t length, DWORD size, Char *buffer)
 
 using namespace winapi;
 
-extern "C" {
+namespace winapi {
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     return DeliverProgramName(module, [&](std::string_view name) {
@@ -64,4 +64,4 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     });
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -33,7 +33,7 @@ DWORD NormalizeInto(const Char *path, DWORD room, Char *buffer) {
 }  // namespace
 }  // namespace winapi
 
-extern "C" {
+namespace winapi {
 
 DWORD NormalizePathTextA(LPCSTR path, DWORD bufferLength, LPSTR buffer) {
     return winapi::NormalizeInto(path, bufferLength, buffer);
@@ -43,4 +43,4 @@ DWORD NormalizePathTextW(LPCWSTR path, DWORD bufferLength, LPWSTR buffer) {
     return winapi::NormalizeInto(path, bufferLength, buffer);
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -7,6 +7,7 @@
 
 #include <winapi/Kernel32.h>
 
+namespace winapi {
 namespace {
 
 // The version reported: the platform that offers the wide services.
@@ -28,8 +29,6 @@ void FillExtendedFields(OSVERSIONINFOA *info) {
 }
 
 }  // namespace
-
-extern "C" {
 
 DWORD GetTickCount() {
     timespec now{};
@@ -71,4 +70,4 @@ BOOL GetVersionExA(OSVERSIONINFOA *versionInformation) {
     return TRUE;
 }
 
-}  // extern "C"
+}  // namespace winapi

@@ -5,6 +5,8 @@
 
 #include <winapi/Kernel32.h>
 
+using namespace winapi;
+
 namespace {
 
 // Converts with a size query first, then into a buffer of exactly that size.

@@ -11,6 +11,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr timespec kSourceTime = {1000000000, 123456789};

@@ -11,6 +11,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;

@@ -7,6 +7,8 @@
 
 #include "ErrnoMap.h"
 
+using namespace winapi;
+
 TEST(PlatformErrors, ErrnoValuesBecomeWindowsNumbers) {
     struct Case {
         int error;

@@ -11,6 +11,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 using faultplan::Service;

@@ -9,6 +9,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;

@@ -10,6 +10,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 class PlatformFileIo : public ::testing::Test {

@@ -13,6 +13,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr timespec kLastWrite = {1000000000, 123456789};  // 2001-09-09 01:46:40 UTC

@@ -13,6 +13,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 using NarrowQuery = std::function<DWORD(DWORD, char *)>;

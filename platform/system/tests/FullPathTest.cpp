@@ -9,6 +9,8 @@
 
 #include "TempFolder.h"
 
+using namespace winapi;
+
 namespace {
 
 // Runs each test inside a folder of its own, so that the current folder is known.

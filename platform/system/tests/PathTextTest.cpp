@@ -5,6 +5,8 @@
 #include <winapi/Kernel32.h>
 #include <winapi/PathText.h>
 
+using namespace winapi;
+
 namespace {
 
 struct Case {

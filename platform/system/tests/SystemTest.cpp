@@ -5,6 +5,8 @@
 
 #include <winapi/Kernel32.h>
 
+using namespace winapi;
+
 namespace {
 
 DWORD MonotonicMilliseconds() {

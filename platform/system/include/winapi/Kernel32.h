@@ -1,4 +1,5 @@
-// File and system services under their Windows names and results.
+// File and system services under their Windows names and results, in the namespace winapi: no
+// other language calls them, and global names such as ReadFile or Sleep would clash in a client.
 #pragma once
 
 #include <cstdarg>
@@ -7,6 +8,8 @@
 #include <winapi/Export.h>
 #include <winapi/SystemTime.h>
 #include <winapi/Types.h>
+
+namespace winapi {
 
 // CreateFile access, sharing and disposition.
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -76,8 +79,6 @@ using LPFILETIME = FILETIME *;
 
 // A module of the process; only the null module, the program itself, is known.
 using HMODULE = void *;
-
-extern "C" {
 
 WINAPI_EXPORT DWORD GetLastError();
 WINAPI_EXPORT void SetLastError(DWORD error);
@@ -169,4 +170,4 @@ WINAPI_EXPORT DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 WINAPI_EXPORT DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 WINAPI_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
-}  // extern "C"
+}  // namespace winapi

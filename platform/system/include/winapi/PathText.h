@@ -5,7 +5,7 @@
 #include <winapi/Export.h>
 #include <winapi/Types.h>
 
-extern "C" {
+namespace winapi {
 
 // Resolves ".", ".." and repeated separators of `path` without asking the file system. A
 // relative path stays relative: each ".." removes the component before it, and a ".." with none
@@ -17,4 +17,4 @@ extern "C" {
 WINAPI_EXPORT DWORD NormalizePathTextA(LPCSTR path, DWORD bufferLength, LPSTR buffer);
 WINAPI_EXPORT DWORD NormalizePathTextW(LPCWSTR path, DWORD bufferLength, LPWSTR buffer);
 
-}  // extern "C"
+}  // namespace winapi
