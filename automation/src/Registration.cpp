@@ -24,11 +24,11 @@ std::string ModulePath() {
 }
 
 std::u16string Wide(const std::string &text) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = winapi::MultiByteToWideChar(winapi::CP_UTF8, 0, text.data(),
+                                                   static_cast<int>(text.size()), nullptr, 0);
     std::u16string wide(static_cast<std::size_t>(length), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
+    winapi::MultiByteToWideChar(winapi::CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                wide.data(), length);
     return wide;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <winapi/ComInterfaces.h>
+#include <winapi/Errors.h>
 #include <winapi/OleAuto.h>
 #include <zavrix/IZavrix.h>
 

@@ -18,8 +18,9 @@ protected:
     // The system's text for a Windows error number or an HRESULT.
     static std::u16string SystemText(LONG error) {
         char16_t text[512];
-        const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                                            static_cast<DWORD>(error), 0, text, 512, nullptr);
+        const DWORD length =
+            winapi::FormatMessageW(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                                   static_cast<DWORD>(error), 0, text, 512, nullptr);
         return std::u16string(text, length);
     }
 };

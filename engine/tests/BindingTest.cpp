@@ -271,7 +271,7 @@ TEST_F(EngineBinding, NarrowNamesGoThroughTheCodePage) {
     EXPECT_EQ(file.GetName(wide, 15), 4);
     EXPECT_EQ(std::u16string(wide), u"caf\u00e9");
 
-    file.SetCodePage(CP_UTF8);
+    file.SetCodePage(winapi::CP_UTF8);
     char narrow[16];
     EXPECT_TRUE(FailedWith(file, file.GetName(narrow, 4), ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA))
         << "five UTF-8 bytes do not fit in four";
@@ -321,7 +321,7 @@ TEST_F(EngineBinding, DetachKeepsTheHandleOpenAndCloseClosesIt) {
     const int fd = OpenDescriptor(path);
     Tresk file;
     ASSERT_EQ(file.Initialize(ZVX_MODE_RDWR, 512), 0);
-    file.SetCodePage(CP_UTF8);
+    file.SetCodePage(winapi::CP_UTF8);
     ASSERT_EQ(file.Attach(HandleFromDescriptor(fd), "data.bin"), 0);
     const unsigned char first = 0xA1;
     ASSERT_EQ(file.PutByte(&first, 1, 0), 1);
@@ -340,7 +340,7 @@ TEST_F(EngineBinding, DetachKeepsTheHandleOpenAndCloseClosesIt) {
     EXPECT_EQ(file.Close(), 0);
     EXPECT_EQ(file.GetMode(), ZVX_MODE_RDWR) << "Close keeps mode, buffer and code page";
     EXPECT_EQ(file.GetBufferSize(), 512);
-    EXPECT_EQ(file.GetCodePage(), static_cast<std::int32_t>(CP_UTF8));
+    EXPECT_EQ(file.GetCodePage(), static_cast<std::int32_t>(winapi::CP_UTF8));
 }
 
 TEST_F(EngineBinding, BindingAnotherFileReleasesTheFirst) {
@@ -388,7 +388,7 @@ TEST_F(EngineBinding, ANameLongerThanMaxPathIsLeftOutWhileTheFileIsBound) {
     const struct {
         std::size_t length;
         std::int32_t kept;
-    } cases[] = {{MAX_PATH, MAX_PATH}, {MAX_PATH + 1, 0}, {1000, 0}};
+    } cases[] = {{winapi::MAX_PATH, winapi::MAX_PATH}, {winapi::MAX_PATH + 1, 0}, {1000, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
         Tresk file;

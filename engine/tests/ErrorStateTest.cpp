@@ -193,8 +193,8 @@ TEST_F(EngineErrorDescription, UnusableBufferGivesMinusOneAndLeavesTheState) {
 
 TEST_F(EngineErrorDescription, SuccessGivesTheSystemTextAndItsCount) {
     char expected[256] = {};
-    const DWORD count =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0, expected, 255, nullptr);
+    const DWORD count = winapi::FormatMessageA(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0,
+                                               expected, 255, nullptr);
     ASSERT_GT(count, 2u);
     char text[256];
     std::fill(std::begin(text), std::end(text), 'x');
@@ -204,8 +204,8 @@ TEST_F(EngineErrorDescription, SuccessGivesTheSystemTextAndItsCount) {
     EXPECT_EQ(std::string(text).substr(count - 2), "\r\n") << "the text comes untrimmed";
 
     char16_t wideExpected[256] = {};
-    const DWORD wideCount =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0, wideExpected, 255, nullptr);
+    const DWORD wideCount = winapi::FormatMessageW(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0,
+                                                   0, wideExpected, 255, nullptr);
     char16_t wide[256];
     std::fill(std::begin(wide), std::end(wide), u'x');
     ASSERT_EQ(m_file.IsUnicodeEnabled(), 1);
@@ -244,10 +244,10 @@ TEST_F(EngineErrorDescription, NumberWithoutTextGivesTheFallbackText) {
 
 TEST_F(EngineErrorDescription, WideTextWithoutUnicodeCallsGoesThroughTheCodePage) {
     char narrow[256] = {};
-    const DWORD count =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0, narrow, 255, nullptr);
+    const DWORD count = winapi::FormatMessageA(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0,
+                                               narrow, 255, nullptr);
     ASSERT_GT(count, 0u);
-    m_file.SetCodePage(CP_SYMBOL);  // byte b becomes U+F000 + b
+    m_file.SetCodePage(winapi::CP_SYMBOL);  // byte b becomes U+F000 + b
 
     char16_t wide[256];
     ASSERT_GT(m_file.GetErrorDescription(wide, 255), 0);

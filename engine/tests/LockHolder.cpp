@@ -46,16 +46,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s PATH [MILLISECONDS]\n", argv[0]);
         return 2;
     }
-    const HANDLE file = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        winapi::CreateFileA(argv[1], winapi::GENERIC_READ | winapi::GENERIC_WRITE, 0, nullptr,
+                            winapi::OPEN_ALWAYS, winapi::FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "cannot open %s: error %u\n", argv[1], GetLastError());
+        std::fprintf(stderr, "cannot open %s: error %u\n", argv[1], winapi::GetLastError());
         return 1;
     }
     std::printf("holding %s\n", argv[1]);
     std::fflush(stdout);
     const std::int64_t deadline = argc == 3 ? NowMilliseconds() + std::atoll(argv[2]) : -1;
     WaitForInputEndOrDeadline(deadline);
-    CloseHandle(file);
+    winapi::CloseHandle(file);
     return 0;
 }

@@ -37,16 +37,17 @@ std::int32_t DataSetFile::PlatformFailure(std::int32_t code) {
 }
 
 std::int32_t DataSetFile::PrepareDataSetFile() {
-    char16_t programFolder[MAX_PATH] = {};
+    char16_t programFolder[winapi::MAX_PATH] = {};
     const char16_t *folder = m_folder.c_str();
     if (m_folder.empty()) {
-        const std::int32_t found = m_engine.GetFolder(ZVX_FOLDER_EXEC, programFolder, MAX_PATH);
+        const std::int32_t found =
+            m_engine.GetFolder(ZVX_FOLDER_EXEC, programFolder, winapi::MAX_PATH);
         if (found < 0) return EngineFailure(found);
         folder = programFolder;
     }
     std::int32_t size = 0;
     const std::int32_t result =
-        RunSteps([&] { return m_engine.MakePath(folder, kFileName, m_path, MAX_PATH, 0); },
+        RunSteps([&] { return m_engine.MakePath(folder, kFileName, m_path, winapi::MAX_PATH, 0); },
                  [&] { return m_engine.Initialize(ZVX_MODE_RDWR_CLOSE, kBufferSize); },
                  [&] { return m_engine.Open(m_path, 1, 0, kOpenTimeout); },
                  [&] { return size = m_engine.GetSize(); }, [&] { return m_engine.Close(); });

@@ -64,7 +64,7 @@ private:
 
     Tresk m_engine;
     std::u16string m_folder;
-    char16_t m_path[MAX_PATH] = {};
+    char16_t m_path[winapi::MAX_PATH] = {};
     std::int32_t m_count = 0;
     std::int32_t m_currentIndex = -1;
     std::int32_t m_lastError = 0;

@@ -31,7 +31,7 @@ std::int32_t PutScalar(SAFEARRAY *outer, LONG index, VARTYPE type) {
 
 DATE LocalNow() {
     SYSTEMTIME now{};
-    GetLocalTime(&now);
+    winapi::GetLocalTime(&now);
     DATE date = 0;
     SystemTimeToVariantTime(&now, &date);
     return date;

@@ -45,10 +45,10 @@ std::int32_t StoredSize(std::basic_string_view<Unit> units, const TextLayout &la
 std::string EightBitForm(std::u16string_view text, std::int32_t codePage) {
     std::string converted(text.size(), '\0');
     const int length = static_cast<int>(text.size());
-    const int count = length == 0
-                          ? 0
-                          : WideCharToMultiByte(static_cast<UINT>(codePage), 0, text.data(), length,
-                                                converted.data(), length, nullptr, nullptr);
+    const int count = length == 0 ? 0
+                                  : winapi::WideCharToMultiByte(
+                                        static_cast<UINT>(codePage), 0, text.data(), length,
+                                        converted.data(), length, nullptr, nullptr);
     converted.resize(static_cast<std::size_t>(count));
     return converted;
 }

@@ -29,8 +29,8 @@ public:
 
 QString SystemText(std::int32_t error) {
     char16_t text[256] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                                        static_cast<DWORD>(error), 0, text, 256, nullptr);
+    const DWORD length = winapi::FormatMessageW(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                                                static_cast<DWORD>(error), 0, text, 256, nullptr);
     return QString::fromUtf16(text, length);
 }
 

@@ -30,9 +30,9 @@ TEST_F(EngineFileSystemCheckFile, FilesFoldersAndMissingNames) {
         std::int32_t result;
         std::int32_t attributes;
     } cases[] = {
-        {"plain.txt", 1, FILE_ATTRIBUTE_ARCHIVE},
-        {"locked.txt", 1, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
-        {".hidden", 1, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+        {"plain.txt", 1, winapi::FILE_ATTRIBUTE_ARCHIVE},
+        {"locked.txt", 1, winapi::FILE_ATTRIBUTE_ARCHIVE | winapi::FILE_ATTRIBUTE_READONLY},
+        {".hidden", 1, winapi::FILE_ATTRIBUTE_ARCHIVE | winapi::FILE_ATTRIBUTE_HIDDEN},
         {"folder", 0, kUnchanged},
         {"folder/", 0, kUnchanged},
         {"missing.txt", 0, kUnchanged},
@@ -100,7 +100,7 @@ TEST_F(EngineFileSystemCheckFile, UnicodeNamesWithAndWithoutUnicodeCalls) {
     m_file.EnableUnicode(0);
     EXPECT_EQ(m_file.CheckFile((folder + u"/\u00FCber").c_str(), nullptr), 0);
     EXPECT_EQ(m_file.CheckFile((folder + u"/\u00FCber.1252").c_str(), nullptr), 1);
-    m_file.SetCodePage(CP_UTF8);
+    m_file.SetCodePage(winapi::CP_UTF8);
     EXPECT_TRUE(FailedWith(m_file, m_file.CheckFile((folder + u"/\u00FCber").c_str(), nullptr),
                            ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA))
         << "the 8-bit name may have no more bytes than the UTF-16 name has units";

@@ -118,11 +118,11 @@ TEST_F(EngineFileSystemMakePath, UnicodeTextDoesNotGoThroughTheCodePage) {
     for (const int unicode : {1, 0}) {
         SCOPED_TRACE(unicode);
         m_file.EnableUnicode(unicode);
-        char16_t path[MAX_PATH];
-        EXPECT_EQ(m_file.MakePath(u"\u4E2D/x/..", u"\U0001F600", path, MAX_PATH, 0), 4);
+        char16_t path[winapi::MAX_PATH];
+        EXPECT_EQ(m_file.MakePath(u"\u4E2D/x/..", u"\U0001F600", path, winapi::MAX_PATH, 0), 4);
         EXPECT_EQ(std::u16string(path), u"\u4E2D/\U0001F600");
-        char16_t folder[MAX_PATH], file[MAX_PATH];
-        EXPECT_EQ(m_file.SplitPath(path, folder, MAX_PATH, file, MAX_PATH, 0), 0);
+        char16_t folder[winapi::MAX_PATH], file[winapi::MAX_PATH];
+        EXPECT_EQ(m_file.SplitPath(path, folder, winapi::MAX_PATH, file, winapi::MAX_PATH, 0), 0);
         EXPECT_EQ(std::u16string(folder), u"\u4E2D");
         EXPECT_EQ(std::u16string(file), u"\U0001F600");
     }

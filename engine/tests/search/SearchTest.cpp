@@ -393,7 +393,7 @@ TEST_F(EngineSearch, TextsInTheOtherWidthAreConvertedThroughTheCodePage) {
     }
 
     // In UTF-8 the 8-bit form of é takes two bytes, more than the one unit it came from.
-    m_file.SetCodePage(CP_UTF8);
+    m_file.SetCodePage(winapi::CP_UTF8);
     EXPECT_TRUE(FailedWith(m_file, m_file.FindTextA(u"\u00E9", -1, 0, -1, kBare),
                            ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA));
 }

@@ -74,7 +74,7 @@ TEST_F(EngineTypedCodePage, Utf8OutputGetsOneByteOfRoomPerUnit) {
                                   UnitBytes(c.stored, 2, false));
         Tresk file;
         InitializeAndOpen(file, MakeFile("text.bin", stored));
-        file.SetCodePage(CP_UTF8);
+        file.SetCodePage(winapi::CP_UTF8);
         char buffer[16] = {};
         char *allocated = nullptr;
         const std::int32_t intoBuffer = file.GetUnicodeText(buffer, -1, 0, ZVX_TEXT_PREFIXED);
@@ -94,7 +94,7 @@ TEST_F(EngineTypedCodePage, Utf8WritesFollowTheSameRoomRule) {
     const std::string path = MakeFile("text.bin", {});
     Tresk file;
     InitializeAndOpen(file, path);
-    file.SetCodePage(CP_UTF8);
+    file.SetCodePage(winapi::CP_UTF8);
     EXPECT_TRUE(FailedWith(file, file.PutText(u"\u00E9", -1, -1, ZVX_TEXT_PREFIXED),
                            ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA));
     EXPECT_EQ(file.GetSize(), 0) << "nothing written";
@@ -111,7 +111,7 @@ TEST_F(EngineTypedCodePage, Utf8WritesFollowTheSameRoomRule) {
 TEST_F(EngineTypedCodePage, Utf8TextBecomesFewerUnits) {
     Tresk file;
     InitializeAndOpen(file, MakeFile("text.bin", {0x03, 0x00, 0x00, 0x00, 0xC3, 0xA9, 0x62}));
-    file.SetCodePage(CP_UTF8);
+    file.SetCodePage(winapi::CP_UTF8);
     char16_t buffer[4] = {};
     EXPECT_EQ(file.GetText(buffer, -1, 0, ZVX_TEXT_PREFIXED), 3);
     EXPECT_EQ(std::u16string(buffer), u"\u00E9b");
@@ -128,7 +128,7 @@ TEST_F(EngineTypedCodePage, TheCountIsOfStoredUnits) {
     const std::string path = MakeFile("text.bin", {0x04, 0x00, 0x00, 0x00, 0xC3, 0xA9, 0x61, 0x62});
     Tresk file;
     InitializeAndOpen(file, path);
-    file.SetCodePage(CP_UTF8);
+    file.SetCodePage(winapi::CP_UTF8);
     char16_t text[4] = {};
     EXPECT_EQ(file.GetText(text, 2, 0, ZVX_TEXT_PREFIXED), 2);
     EXPECT_EQ(std::u16string(text), u"\u00E9") << "two stored bytes";

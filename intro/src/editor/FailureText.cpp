@@ -54,8 +54,8 @@ std::u16string Head(std::int32_t code) {
 std::u16string SystemText(std::int32_t error) {
     char16_t text[kSystemTextSize] = {};
     const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(error), 0, text,
-                       kSystemTextSize, nullptr);
+        winapi::FormatMessageW(winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                               static_cast<DWORD>(error), 0, text, kSystemTextSize, nullptr);
     return std::u16string(text, length);
 }
 

@@ -120,10 +120,14 @@ public:
         if (m_fd < 0) {
             m_error = WindowsErrorFromPathErrno(errno, destination);
             m_path.reset();
+            return;
         }
+        m_folder = OpenFolder(folderLength);
+        if (m_folder < 0) m_error = WindowsErrorFromErrno(errno);
     }
     ~TemporaryFile() {
         if (m_fd >= 0) close(m_fd);
+        if (m_folder >= 0) close(m_folder);
         if (m_path && !m_renamed) unlink(m_path.get());
     }
     TemporaryFile(const TemporaryFile &) = delete;
@@ -153,45 +157,44 @@ public:
         const unsigned flags = failIfExists ? RENAME_NOREPLACE : 0;
         if (renameat2(AT_FDCWD, m_path.get(), AT_FDCWD, destination, flags) == 0) {
             m_renamed = true;
-            return ERROR_SUCCESS;
+            return SyncFolder();
         }
         if (failIfExists && errno == EINVAL) return PublishAsLink(destination);
         return WindowsErrorFromPathErrno(errno, destination);
     }
 
 private:
+    // Opens the folder part of the temporary name (the current folder for a bare name).
+    int OpenFolder(std::size_t folderLength) {
+        if (folderLength == 0) return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const char kept = m_path[folderLength];
+        m_path[folderLength] = '\0';
+        const int fd = open(m_path.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_path[folderLength] = kept;
+        return fd;
+    }
+
+    // Writes the folder's entries to the disk. A file system that cannot sync a folder (EINVAL)
+    // keeps its entries as it keeps them.
+    DWORD SyncFolder() {
+        if (fsync(m_folder) != 0 && errno != EINVAL) return WindowsErrorFromErrno(errno);
+        return ERROR_SUCCESS;
+    }
+
     // For a file system without RENAME_NOREPLACE: a hard link refuses an existing name too; the
     // temporary name goes with the object.
     DWORD PublishAsLink(const char *destination) {
         if (link(m_path.get(), destination) != 0)
             return WindowsErrorFromPathErrno(errno, destination);
-        return ERROR_SUCCESS;
+        return SyncFolder();
     }
 
     std::unique_ptr<char[]> m_path;  // null when no file was made
     int m_fd = -1;
+    int m_folder = -1;  // the folder that holds the copy, synced once the copy has its name
     bool m_renamed = false;
     DWORD m_error = ERROR_SUCCESS;
 };
-
-// Writes the folder entry of a published copy to the disk. A file system that cannot sync a
-// folder (EINVAL) keeps its entries as it keeps them.
-DWORD SyncFolderOf(const char *path) {
-    const std::string_view name(path);
-    const std::size_t folderLength = FolderLength(name);
-    std::unique_ptr<char[]> folder;
-    if (folderLength > 0) {
-        folder.reset(new (std::nothrow) char[folderLength + 1]);
-        if (!folder) return ERROR_NOT_ENOUGH_MEMORY;
-        name.copy(folder.get(), folderLength);
-        folder[folderLength] = '\0';
-    }
-    const int fd = open(folder ? folder.get() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return WindowsErrorFromErrno(errno);
-    const Descriptor entry(fd);
-    if (fsync(entry.Get()) != 0 && errno != EINVAL) return WindowsErrorFromErrno(errno);
-    return ERROR_SUCCESS;
-}
 
 DWORD CopyPath(const char *source, const char *destination, bool failIfExists) {
     if (*destination == '\0') return ERROR_PATH_NOT_FOUND;
@@ -205,8 +208,7 @@ DWORD CopyPath(const char *source, const char *destination, bool failIfExists) {
     if (const DWORD error = copy.Error()) return error;
     if (const DWORD error = CopyContents(input.Get(), copy.Get())) return error;
     if (const DWORD error = copy.Finish(status)) return error;
-    if (const DWORD error = copy.Publish(destination, failIfExists)) return error;
-    return SyncFolderOf(destination);
+    return copy.Publish(destination, failIfExists);
 }
 
 BOOL Succeed(DWORD error) {
