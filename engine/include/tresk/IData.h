@@ -129,20 +129,21 @@ std::int32_t IData<T>::Shrink(std::int32_t NewCount) {
 // Moves the storage to `Blocks` granules; new slots are zero. On failure nothing changes.
 template <typename T>
 bool IData<T>::Resize(std::int32_t Blocks) {
-    const std::size_t slots = static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(m_growBy);
-    T *items = tresk_memory::AllocateArray<T>(slots);
+    const std::size_t capacity =
+        static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(m_growBy);
+    T *items = tresk_memory::AllocateArray<T>(capacity);
     if (items == nullptr) {
         m_lastError = kOutOfMemory;
         return false;
     }
     if (m_items != nullptr) {
-        const std::size_t kept = static_cast<std::size_t>(m_count) < slots ? m_count : slots;
+        const std::size_t kept = static_cast<std::size_t>(m_count) < capacity ? m_count : capacity;
         std::memcpy(static_cast<void *>(items), m_items, kept * sizeof(T));
         tresk_memory::Release(m_items);
     }
     m_items = items;
-    if (static_cast<std::size_t>(m_count) < slots) {
-        std::memset(static_cast<void *>(m_items + m_count), 0, (slots - m_count) * sizeof(T));
+    if (static_cast<std::size_t>(m_count) < capacity) {
+        std::memset(static_cast<void *>(m_items + m_count), 0, (capacity - m_count) * sizeof(T));
     }
     m_blocks = Blocks;
     return true;
