@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::int32_t kNotWrittenInPlace = INT32_MIN;
+
 // Stores one string as a record: its count, then its units; each reversed when swapping.
 void StoreRecord(BSTR text, unsigned char *target, bool swap) {
     const std::int32_t units = static_cast<std::int32_t>(SysStringLen(text));
@@ -151,12 +153,42 @@ std::int32_t TreskHelpers::StoreVariant(Tresk &self, const VARIANT *Variant, std
     return self.GetVar(Variant, Stored.get(), Size, Values, Swap);
 }
 
+// A one-dimensional typed array whose values are stored as they lie in memory, with no byte
+// order to change, is written straight from its data. Returns kNotWrittenInPlace, having written
+// nothing, for any other VARIANT.
+std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
+                                             const VARIANT *Variant, std::int32_t Count,
+                                             std::int32_t DataType, int Swap) {
+    const SAFEARRAY *candidate = variant::IsArray(Variant) ? variant::ArrayOf(Variant) : nullptr;
+    if (Swap || candidate == nullptr || candidate->cDims != 1) return kNotWrittenInPlace;
+    const ULONG elements = candidate->rgsabound[0].cElements;
+    const std::int32_t count =
+        Count >= 0 ? Count : static_cast<std::int32_t>(std::min<ULONG>(elements, INT32_MAX));
+    std::int32_t width = 0;
+    SAFEARRAY *array = variant::ArrayFilledInPlace(Variant, count, DataType, &width);
+    if (array == nullptr || SafeArrayGetElemsize(array) != static_cast<UINT>(width) ||
+        std::int64_t{count} * width > INT32_MAX) {
+        return kNotWrittenInPlace;
+    }
+    void *data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) return kNotWrittenInPlace;
+    const std::int32_t written = self.PutBinary(data, count * width, 1, Position);
+    const HRESULT unlocked = SafeArrayUnaccessData(array);
+    if (written < 0) return written;
+    return FAILED(unlocked) ? self.MapError(ZVX_FAILURE_INTERNAL, unlocked) : count;
+}
+
 std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::int32_t Count,
                            std::int32_t DataType, int Swap) {
     if (const std::int32_t entered = TreskHelpers::Enter(
             *this, Resets::TransferAndRollBack, Needs::Nothing, Variant != nullptr && Count != 0);
         entered < 0) {
         return entered;
+    }
+    if (const std::int32_t written =
+            TreskHelpers::WriteArrayInPlace(*this, Position, Variant, Count, DataType, Swap);
+        written != kNotWrittenInPlace) {
+        return written;
     }
     scratch::Buffer stored;
     std::int32_t size = 0;
