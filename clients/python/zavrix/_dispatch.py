@@ -112,6 +112,9 @@ class Dispatch:
         return f"<zavrix.Dispatch at {self._interface.pointer:#x}>"
 
 
+values.WRITERS[Dispatch] = values.put_dispatch
+
+
 class Method:
     """A method of a Dispatch object; it keeps the object alive."""
 

@@ -83,7 +83,7 @@ def put_missing(buffer, offset):
 
 def put(value, buffer, offset, base):
     """Stores `value` into the empty VARIANT at `offset`."""
-    writer = _WRITERS.get(type(value))
+    writer = WRITERS.get(type(value))
     if writer is None:
         writer = _writer_for(type(value))
     writer(value, buffer, offset, base)
@@ -91,10 +91,8 @@ def put(value, buffer, offset, base):
 
 def _writer_for(kind):
     for ancestor in kind.__mro__:
-        if ancestor in _WRITERS:
-            return _WRITERS[ancestor]
-    if hasattr(kind, "_interface"):
-        return _put_dispatch
+        if ancestor in WRITERS:
+            return WRITERS[ancestor]
     raise TypeError(f"no VARIANT type for {kind.__name__}")
 
 
@@ -142,7 +140,7 @@ def _put_decimal(value, buffer, offset, base):
     _TYPE.pack_into(buffer, offset, VT_DECIMAL)
 
 
-def _put_dispatch(value, buffer, offset, base):
+def put_dispatch(value, buffer, offset, base):
     interface = value._interface
     interface.add_ref()
     _POINTER.pack_into(buffer, offset, VT_DISPATCH, interface.pointer)
@@ -204,7 +202,7 @@ def _put_sequence(value, buffer, offset, base):
         _fill_array(safearray, fill)
 
 
-_WRITERS = {
+WRITERS = {
     type(None): _put_none, bool: _put_bool, int: _put_int, float: _put_float, str: _put_str,
     bytes: _put_bytes, bytearray: _put_bytes, memoryview: _put_bytes,
     array.array: _put_array, list: _put_sequence, tuple: _put_sequence,
