@@ -25,6 +25,8 @@ _EXCEPINFO = struct.Struct("<H6xQQQ16xQi")
 _ARGERR = struct.Struct("<I")
 _REFERENCE = struct.Struct("<H6xQ")
 _VARIANT = values.VARIANT_SIZE
+_BYREF_VARIANT = values.VT_BYREF | values.VT_VARIANT
+_IID_NULL = ctypes.addressof(native.IID_NULL)
 
 _apartment = threading.local()
 _methods_by_type = {}
@@ -115,10 +117,35 @@ class Dispatch:
 values.WRITERS[Dispatch] = values.put_dispatch
 
 
+class _Plan:
+    """Where the arguments of one shape of call go in the block: for each argument, in the
+    order of DISPPARAMS (named first, then positional last to first), its VARIANT and, for an
+    in/out parameter, the VARIANT it refers to; then, for each in/out parameter, where its
+    value comes back and which argument went in."""
+
+    __slots__ = ("size", "slots", "outs", "ids")
+
+    def __init__(self, info, positional, ids):
+        parameters = list(ids) + list(range(positional - 1, -1, -1))
+        arguments_at = _IDS_AT + 8 * ((len(ids) + 1) // 2)
+        holder_at = arguments_at + _VARIANT * len(parameters)
+        self.slots, holders = [], {}
+        for index, parameter in enumerate(parameters):
+            holder = None
+            if parameter in info.in_out:
+                holder = holders[parameter] = holder_at
+                holder_at += _VARIANT
+            self.slots.append((arguments_at + index * _VARIANT, holder))
+        self.size = holder_at
+        self.outs = [(holders[parameter], parameters.index(parameter))
+                     if parameter in holders else None for parameter in info.in_out]
+        self.ids = struct.pack(f"<{len(ids)}i", *ids)
+
+
 class Method:
     """A method of a Dispatch object; it keeps the object alive."""
 
-    __slots__ = ("_interface", "_name", "_member", "_info", "_named")
+    __slots__ = ("_interface", "_name", "_member", "_info", "_named", "_plans")
 
     def __init__(self, interface, name, member, info):
         self._interface = interface
@@ -126,36 +153,43 @@ class Method:
         self._member = member
         self._info = info
         self._named = {}
+        self._plans = {}
 
     def __call__(self, *arguments, **named):
-        names = tuple(named)
-        ids = self._named_ids(names) if names else ()
-        positional = len(arguments)
-        count = positional + len(names)
-        in_out = self._in_out_slots(positional, ids)
-        block_size = _IDS_AT + 8 * ((len(ids) + 1) // 2)
-        arguments_at = block_size
-        holders_at = arguments_at + _VARIANT * count
-        block = ctypes.create_string_buffer(holders_at + _VARIANT * len(in_out))
+        if named:
+            names = tuple(named)
+            ids = self._named_ids(names)
+            given = (*named.values(), *reversed(arguments))
+        else:
+            names = ids = ()
+            given = arguments[::-1]
+        plan = self._plan(len(arguments), ids)
+        block = ctypes.create_string_buffer(plan.size)
         base = ctypes.addressof(block)
         try:
-            given = list(named.values()) + list(reversed(arguments))
-            parameters = list(ids) + list(range(positional - 1, -1, -1))
-            for index, (value, parameter) in enumerate(zip(given, parameters)):
-                self._put_argument(value, in_out.get(parameter), block, base,
-                                   arguments_at + index * _VARIANT, holders_at)
-            if ids:
-                struct.pack_into(f"<{len(ids)}i", block, _IDS_AT, *ids)
-            _DISPPARAMS.pack_into(block, 0, base + arguments_at, base + _IDS_AT, count, len(ids))
-            status = self._interface.invoke(
-                self._interface.pointer, self._member, ctypes.addressof(native.IID_NULL), 0,
-                DISPATCH_METHOD, base, base + _RESULT_AT, base + _EXCEPINFO_AT, base + _ARGERR_AT)
+            for (offset, holder), value in zip(plan.slots, given):
+                if holder is not None:
+                    values.put(value, block, holder, base)
+                    _REFERENCE.pack_into(block, offset, _BYREF_VARIANT, base + holder)
+                elif value is None:
+                    values.put_missing(block, offset)
+                else:
+                    values.put(value, block, offset, base)
+            block[_IDS_AT:_IDS_AT + len(plan.ids)] = plan.ids
+            _DISPPARAMS.pack_into(block, 0, base + plan.slots[0][0] if given else 0,
+                                  base + _IDS_AT, len(given), len(ids))
+            interface = self._interface
+            status = interface.invoke(interface.pointer, self._member, _IID_NULL, 0,
+                                      DISPATCH_METHOD, base, base + _RESULT_AT,
+                                      base + _EXCEPINFO_AT, base + _ARGERR_AT)
             if status < 0:
-                raise self._failure(status, block, names, positional)
-            return self._results(block, base, holders_at, in_out, given, parameters)
+                raise self._failure(status, block, names, len(arguments))
+            return self._results(plan, block, base, given)
         finally:
-            for offset in range(arguments_at, len(block), _VARIANT):
+            for offset, holder in plan.slots:
                 values.clear(block, offset, base)
+                if holder is not None:
+                    values.clear(block, holder, base)
             values.clear(block, _RESULT_AT, base)
 
     def _named_ids(self, names):
@@ -164,35 +198,19 @@ class Method:
             ids = self._named[names] = self._interface.ids_of_names((self._name,) + names)[1:]
         return ids
 
-    def _in_out_slots(self, positional, ids):
-        """Holder number by parameter number, for the in/out parameters given."""
-        given = set(range(positional)) | set(ids)
-        return {parameter: number for number, parameter in
-                enumerate(p for p in self._info.in_out if p in given)}
+    def _plan(self, positional, ids):
+        plan = self._plans.get((positional, ids))
+        if plan is None:
+            plan = self._plans[positional, ids] = _Plan(self._info, positional, ids)
+        return plan
 
-    @staticmethod
-    def _put_argument(value, holder, block, base, offset, holders_at):
-        if holder is None:
-            if value is None:
-                values.put_missing(block, offset)
-            else:
-                values.put(value, block, offset, base)
-            return
-        target = holders_at + holder * _VARIANT
-        values.put(value, block, target, base)
-        _REFERENCE.pack_into(block, offset, values.VT_BYREF | values.VT_VARIANT, base + target)
-
-    def _results(self, block, base, holders_at, in_out, given, parameters):
-        info = self._info
-        retval = values.get(block, _RESULT_AT, base) if info.has_retval else None
-        if not info.in_out:
+    def _results(self, plan, block, base, given):
+        retval = values.get(block, _RESULT_AT, base) if self._info.has_retval else None
+        if not plan.outs:
             return retval
-        sent = dict(zip(parameters, given))
-        outs = tuple(
-            values.get(block, holders_at + in_out[parameter] * _VARIANT, base,
-                       like=sent[parameter]) if parameter in in_out else None
-            for parameter in info.in_out)
-        return (retval,) + outs if info.has_retval else outs
+        outs = tuple(None if out is None else values.get(block, out[0], base, like=given[out[1]])
+                     for out in plan.outs)
+        return (retval,) + outs if self._info.has_retval else outs
 
     @staticmethod
     def _failure(status, block, names, positional):

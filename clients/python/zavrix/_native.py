@@ -2,12 +2,13 @@
 
 TRESK_LIBRARY_PATH lists the folders (separated by ':') that hold libtreskcom, libtreskoleaut
 and the module zavrix.so; without it they are looked for in the lib folders of the installed
-prefixes (this Python's prefix, /usr/local, /usr).
+prefixes (this Python's prefix, /usr/local, /usr), where `cmake --install` puts them.
 """
 
 import ctypes
 import os
 import sys
+import sysconfig
 
 LIBRARY_PATH_VARIABLE = "TRESK_LIBRARY_PATH"
 
@@ -32,8 +33,9 @@ def search_folders():
     if listed:
         return [folder for folder in listed.split(os.pathsep) if folder]
     prefixes = dict.fromkeys([sys.prefix, "/usr/local", "/usr"])
-    return [os.path.join(prefix, lib) for prefix in prefixes
-            for lib in ("lib", "lib64", "lib/x86_64-linux-gnu")]
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    libs = ["lib", "lib64"] + ([os.path.join("lib", multiarch)] if multiarch else [])
+    return [os.path.join(prefix, lib) for prefix in prefixes for lib in libs]
 
 
 def find_file(*names):
