@@ -1,0 +1,295 @@
+"""The Python client against the real component, registered in the registry of XDG_DATA_HOME."""
+
+import array
+import datetime
+import decimal
+import gc
+import os
+import struct
+import tempfile
+import unittest
+
+import zavrix
+
+DISP_E_EXCEPTION = -0x7FFDFFF7
+DISP_E_TYPEMISMATCH = -0x7FFDFFFB
+DISP_E_UNKNOWNNAME = -0x7FFDFFFA
+REGDB_E_CLASSNOTREG = -0x7FFBFEAC
+HRESULT_PATH_NOT_FOUND = -0x7FF8FFFD
+CLSID_ZAVRIX = "{2A45A3B8-98C0-4372-B964-5E1153FEFF83}"
+C = zavrix.constants
+
+
+def setUpModule():
+    zavrix.register(zavrix.module_path())
+
+
+def tearDownModule():
+    zavrix.unregister(zavrix.module_path())
+
+
+class ZavrixCase(unittest.TestCase):
+    """One object on a new file in a folder of the test's own."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.folder.name, "data.bin")
+        self.z = self.open_object(self.path)
+
+    def tearDown(self):
+        del self.z
+        gc.collect()
+        self.folder.cleanup()
+
+    @staticmethod
+    def open_object(path):
+        z = zavrix.Dispatch("Zavrix")
+        assert z.Initialize() == 0
+        assert z.Open(path, Create=True, Truncate=True) == 0
+        return z
+
+    def contents(self):
+        self.assertEqual(self.z.Flush(), 0)
+        with open(self.path, "rb") as file:
+            return file.read()
+
+
+class ValueTest(ZavrixCase):
+    # Value, the bytes it is stored in, and a VARIANT of the same type to read it back into.
+    CASES = [
+        (7, 4, 0),
+        (-2**31, 4, 0),
+        (-1.5e300, 8, 0.0),
+        (True, 2, False),
+        ("h\u00e9llo \u2713", 4 + 2 * 7, ""),
+        (datetime.datetime(2024, 2, 29, 13, 45, 30), 8, datetime.datetime(2000, 1, 1)),
+        (decimal.Decimal("-12345.678901234567890123"), 16, decimal.Decimal(0)),
+        (b"\x00\x01\xff", 3, bytes(3)),
+        (bytearray(b"\x7f\x80"), 2, bytearray(2)),
+        (array.array("B", [1, 255]), 2, array.array("B", [0, 0])),
+        (array.array("h", [-2, 32767]), 4, array.array("h", [0, 0])),
+        (array.array("i", [-(2**31), 5]), 8, array.array("i", [0, 0])),
+        (array.array("f", [0.5, -2.25]), 8, array.array("f", [0, 0])),
+        (array.array("d", [1e-300, 3.5]), 16, array.array("d", [0, 0])),
+        ([1, "two", [3.5, True]], 4 + (4 + 6) + 8 + 2, [0, "", [0.0, False]]),
+        ((-7, b"\x01"), 4 + 1, [0, bytes(1)]),
+    ]
+
+    def test_every_type_is_stored_as_its_variant_type_and_comes_back(self):
+        for value, stored, prototype in self.CASES:
+            with self.subTest(value=value):
+                self.assertEqual(self.z.SetSize(0), 0)
+                self.assertGreater(self.z.PutVariant(value, -1, 0), 0)
+                self.assertEqual(self.z.GetSize(), stored)
+                count, back = self.z.GetVariant(prototype, -1, 0)
+                self.assertGreater(count, 0)
+                expected = list(value) if isinstance(value, tuple) else value
+                self.assertEqual(back, expected)
+                self.assertIs(type(back), type(expected))
+
+    def test_integers_beyond_32_bits_go_as_64_bits(self):
+        # The engine stores no 64-bit integers; the method's 32-bit parameter refuses the value,
+        # where a truncated one (1) would have been taken.
+        with self.assertRaises(zavrix.ComError) as caught:
+            self.z.SetPosition(2**32 + 1)
+        self.assertEqual(caught.exception.hresult, DISP_E_TYPEMISMATCH)
+        self.assertEqual(caught.exception.argument, 0)
+
+    def test_none_is_an_empty_in_out_argument_and_an_omitted_one_elsewhere(self):
+        self.z.PutLong(array.array("i", [10, 20]), -1, 0)
+        self.assertEqual(self.z.GetLong(None, 1, 4), (1, 20))
+        self.assertEqual(self.z.GetLong(None, None, 4), (1, 20))   # NumberOfElements omitted
+        self.assertEqual(self.z.SetPosition(0), 0)
+        self.assertEqual(self.z.GetLong(None, 1, None), (1, 10))  # at the current position
+
+    def test_an_omitted_in_out_argument_comes_back_as_none(self):
+        result, created, modified, accessed = self.z.GetTimeStamp(ModificationDate=None)
+        self.assertGreaterEqual(result, 0)
+        self.assertEqual((created, accessed), (None, None))
+        self.assertLess(abs(modified - datetime.datetime.now()), datetime.timedelta(minutes=5))
+        result, *dates = self.z.GetTimeStamp(None, None, None)
+        self.assertTrue(all(isinstance(date, datetime.datetime) for date in dates))
+
+    def test_values_without_a_variant_type_are_refused_before_the_call(self):
+        cases = [(2**64, OverflowError), (object(), TypeError),
+                 (array.array("u", "x"), TypeError), (["text", object()], TypeError)]
+        for value, error in cases:
+            with self.subTest(value=value), self.assertRaises(error):
+                self.z.PutVariant(value)
+        self.assertEqual(self.z.GetSize(), 0)
+
+
+class MethodTest(ZavrixCase):
+    def test_initialize_with_defaults(self):
+        z = zavrix.Dispatch("Zavrix")
+        self.assertEqual(z.Initialize(), 0)
+        self.assertEqual(z.GetMode(), C.ZVX_MODE_RDWR_CLOSE)
+        self.assertEqual(z.GetBufferSize(), 16384)
+
+    def test_open_put_get_close(self):
+        numbers = array.array("i", [1, 22, 333, -4444])
+        self.assertEqual(self.z.PutLong(numbers, 4, 0), 4)
+        self.assertEqual(self.z.GetLong(array.array("i", [0] * 3), 3, 4),
+                         (3, array.array("i", [22, 333, -4444])))
+        self.assertEqual(struct.unpack_from("<4i", self.contents()), tuple(numbers))
+        count, data = self.z.GetByte(bytearray(16), 16, 0)
+        self.assertEqual((count, data), (16, bytearray(self.contents())))
+        self.assertEqual(self.z.Close(), 0)
+        self.assertEqual(self.z.GetFile(), -1)
+
+    def test_texts_in_the_four_layouts(self):
+        cases = [(C.ZVX_TEXT_PREFIXED, None), (C.ZVX_TEXT_NULLTERM, b"hello, file\0"),
+                 (C.ZVX_TEXT_CRLFTERM, b"hello, file\r\n"), (C.ZVX_TEXT_STRING, b"hello, file")]
+        for layout, stored in cases:
+            with self.subTest(layout=layout):
+                self.z.SetSize(0)
+                self.assertGreater(self.z.PutText("hello, file", 11, 0, layout), 0)
+                # The count of a text read includes its terminator.
+                self.assertEqual(self.z.GetText(None, 11, 0, layout), (12, "hello, file"))
+                if stored is not None:
+                    self.assertEqual(self.contents(), stored)
+                self.z.SetSize(0)
+                self.z.PutUnicodeText("\u00e9t\u00e9 \u2603", -1, 0, Format=layout)
+                count, text = self.z.GetUnicodeText(None, 5, 0, layout)
+                self.assertEqual(text, "\u00e9t\u00e9 \u2603")
+
+    def test_search_finds_the_offset_or_says_not_found(self):
+        self.z.PutLong(array.array("i", [1, 22, 333, 4444]), -1, 0)
+        self.assertEqual(self.z.FindLong(array.array("i", [333]), 1, 0), 8)
+        self.assertEqual(self.z.FindLong(array.array("i", [999]), 1, 0), C.ZVX_FAILURE_NOTFOUND)
+        self.z.PutText("Hello, FILE", -1, 16, C.ZVX_TEXT_STRING)
+        self.assertEqual(self.z.FindText("file", 4, 0, -1, C.ZVX_FIND_TEXT_STRING), 23)
+        self.assertEqual(self.z.FindText("file", 4, 0, -1,
+                                         C.ZVX_FIND_TEXT_STRING | C.ZVX_FIND_TEXT_MATCHCASE),
+                         C.ZVX_FAILURE_NOTFOUND)
+
+    def test_copy_between_two_objects(self):
+        other_path = os.path.join(self.folder.name, "other.bin")
+        other = self.open_object(other_path)
+        self.z.PutText("abcdefgh", 8, 0, C.ZVX_TEXT_STRING)
+        other.PutText("0123456789", 10, 0, C.ZVX_TEXT_STRING)
+        self.assertEqual(self.z.Copy(other, 3, -1, 1, False), 5)     # out: defgh into other
+        self.assertEqual(self.z.Copy(other, 8, 100, -1, True), 2)    # in: "89" appended
+        self.assertEqual(other.Flush(), 0)
+        with open(other_path, "rb") as file:
+            self.assertEqual(file.read(), b"0defgh6789")
+        self.assertEqual(self.contents(), b"abcdefgh89")
+
+    def test_named_arguments(self):
+        self.z.PutLong(array.array("i", [5, 6, 5]), -1, 0)
+        self.assertEqual(self.z.FindLong(array.array("i", [5]), 1, Options=C.ZVX_FIND_REVERSE), 8)
+        self.assertEqual(self.z.FindLong(array.array("i", [5]), StartingPosition=4,
+                                         NumberOfElements=1), 8)
+        with self.assertRaises(zavrix.ComError) as caught:
+            self.z.FindDouble(array.array("d", [5]), 1, Options=C.ZVX_FIND_REVERSE)
+        self.assertEqual(caught.exception.hresult, DISP_E_UNKNOWNNAME)
+
+    def test_by_class_identifier_and_unknown_names(self):
+        z = zavrix.Dispatch(CLSID_ZAVRIX)
+        self.assertEqual(z.Initialize(C.ZVX_MODE_READ, 4096), 0)
+        self.assertEqual(z.GetBufferSize(), 4096)
+        with self.assertRaises(AttributeError):
+            z.NoSuchMethod
+        with self.assertRaises(AttributeError):
+            C.NO_SUCH_CONSTANT
+        self.assertIn("ZVX_FOLDER_EXEC", dir(C))
+
+
+class ErrorTest(ZavrixCase):
+    def test_a_failure_raises_com_error_with_the_error_object(self):
+        with self.assertRaises(zavrix.ComError) as caught:
+            self.z.Open(os.path.join(self.folder.name, "missing", "x.bin"))
+        error = caught.exception
+        self.assertEqual(error.hresult, DISP_E_EXCEPTION)
+        self.assertEqual(error.scode, HRESULT_PATH_NOT_FOUND)
+        self.assertEqual(error.source, "Zavrix COM object")
+        self.assertEqual(error.description, "A folder of the path could not be found.\r\n")
+        self.assertIsNone(error.argument)
+        self.assertEqual(self.z.GetFailure(), C.ZVX_FAILURE_OPEN)
+
+    def test_after_enable_error_handling_false_failures_are_results(self):
+        self.z.EnableErrorHandling(False)
+        self.assertEqual(self.z.Open(os.path.join(self.folder.name, "missing", "x.bin")),
+                         C.ZVX_FAILURE_OPEN)
+
+    def test_argument_errors_name_the_argument(self):
+        cases = [(lambda: self.z.SetPosition("not a number"), 0),
+                 (lambda: self.z.Expand(0, "x"), 1),
+                 (lambda: self.z.Initialize(BufferSize="x"), "BufferSize")]
+        for call, argument in cases:
+            with self.subTest(argument=argument), self.assertRaises(zavrix.ComError) as caught:
+                call()
+            self.assertEqual(caught.exception.hresult, DISP_E_TYPEMISMATCH)
+            self.assertEqual(caught.exception.argument, argument)
+
+
+class LifetimeTest(ZavrixCase):
+    def test_the_object_is_released_when_python_drops_it(self):
+        # The file stays locked while its object lives; the release closes it.
+        second = zavrix.Dispatch("Zavrix")
+        second.Initialize()
+        second.EnableErrorHandling(False)
+        self.assertLess(second.Open(self.path, Timeout=0), 0)
+        method = self.z.GetSize
+        del self.z
+        self.assertLess(second.Open(self.path, Timeout=0), 0)   # the method keeps it alive
+        del method
+        self.assertEqual(second.Open(self.path, Timeout=0), 0)
+        self.z = second
+
+    def test_memory_stays_flat_over_ten_thousand_calls(self):
+        longs = array.array("i", range(1000))
+        text = "x" * 2000
+        self.z.PutLong(longs, -1, 0)
+        self.z.PutText(text, -1, 4000, C.ZVX_TEXT_PREFIXED)
+        end = self.z.GetSize()
+        failing = zavrix.Dispatch("Zavrix")
+        failing.Initialize()
+
+        def calls():
+            self.z.GetLong(array.array("i", bytes(4000)), 1000, 0)      # SAFEARRAY both ways
+            self.z.GetText(None, -1, 4000, C.ZVX_TEXT_PREFIXED)          # BSTR out
+            self.z.FindText(text, -1, 0, -1, C.ZVX_FIND_TEXT_PREFIXED)   # BSTR in
+            self.z.PutVariant([decimal.Decimal(1), [text]], -1, end)     # nested arrays
+            try:
+                failing.Open("/nonexistent/" + text)                    # EXCEPINFO strings
+            except zavrix.ComError:
+                pass
+            try:
+                self.z.PutVariant([text, object()])                     # refused half-way
+            except TypeError:
+                pass
+
+        for _ in range(500):
+            calls()
+        gc.collect()
+        before = resident_bytes()
+        for _ in range(2000):   # six calls each: 12,000 calls
+            calls()
+        gc.collect()
+        grown = resident_bytes() - before
+        # Each pass moves 4 kB arrays and texts both ways; a leak of any one of them grows the
+        # process by 8 MB or more.
+        self.assertLess(grown, 1024 * 1024)
+
+
+class RegistrationTest(unittest.TestCase):
+    def test_unregistered_classes_cannot_be_created(self):
+        path = zavrix.module_path()
+        zavrix.unregister(path)
+        try:
+            with self.assertRaises(zavrix.ComError) as caught:
+                zavrix.Dispatch("Zavrix")
+            self.assertLess(caught.exception.hresult, 0)
+        finally:
+            zavrix.register(path)
+        self.assertEqual(zavrix.Dispatch("Zavrix").Initialize(), 0)
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+if __name__ == "__main__":
+    unittest.main()
