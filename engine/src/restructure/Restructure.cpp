@@ -40,10 +40,11 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     const std::int32_t size = GetSize();
     if (size < 0) return size;
     if (FilePosition > size) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    if (BlockSize >= size) return SetSize(0);
+    // The last BlockSize bytes go; a block as large as the file takes all of it.
     if (FilePosition < 0 || FilePosition == size) {
-        const std::int32_t cut = SetSize(size - BlockSize);
-        return cut < 0 ? cut : size - BlockSize;
+        const std::int32_t kept = BlockSize >= size ? 0 : size - BlockSize;
+        const std::int32_t cut = SetSize(kept);
+        return cut < 0 ? cut : kept;
     }
     if (BlockSize >= size - FilePosition) {
         const std::int32_t cut = SetSize(FilePosition);

@@ -56,7 +56,8 @@ TEST_F(EngineRestructure, ShrinkRemovesARangeAndClosesTheGap) {
     } cases[] = {
         {2, 3, 5, "ABFGH"},  {0, 1, 7, "BCDEFGH"}, {-1, 3, 5, "ABCDE"},  {8, 3, 5, "ABCDE"},
         {6, 5, 6, "ABCDEF"}, {5, 3, 5, "ABCDE"},   {7, 1, 7, "ABCDEFG"}, {0, 7, 1, "H"},
-        {0, 8, 0, ""},       {0, 100, 0, ""},      {3, 100, 0, ""},
+        {0, 8, 0, ""},       {0, 100, 0, ""},      {-1, 100, 0, ""},     {8, 8, 0, ""},
+        {3, 100, 3, "ABC"},  // a block beyond the end keeps the bytes before it
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "Shrink(" << c.position << ", " << c.size << ")");
