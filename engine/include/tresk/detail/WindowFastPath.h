@@ -56,7 +56,7 @@ inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfEle
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
     const std::uint32_t paths = m_fastPaths;
     if (!(paths & ZVX_MODE_READ) || FilePosition >= 0 || Buffer == nullptr ||
-        NumberOfElements <= 0 || bytes > m_window.Unread()) {
+        NumberOfElements <= 0 || bytes > m_window.Unread()) [[unlikely]] {
         return GetBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     const unsigned char *source = m_buffer + m_window.bufferIndex;
@@ -77,7 +77,7 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
     const std::uint32_t paths = m_fastPaths;
     if (!(paths & ZVX_MODE_WRITE) || FilePosition >= 0 || Buffer == nullptr ||
         NumberOfElements <= 0 || end > m_window.activeBufferSize ||
-        m_window.bufferPos + end > INT32_MAX) {
+        m_window.bufferPos + end > INT32_MAX) [[unlikely]] {
         return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     unsigned char *target = m_buffer + m_window.bufferIndex;
