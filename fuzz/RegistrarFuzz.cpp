@@ -7,10 +7,10 @@
 #include <winapi/ErrorInfo.h>
 #include <winapi/Registrar.h>
 
+#include "common/ScratchFile.h"
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char folder[] = "/tmp/tresk-fuzz-registry-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_DATA_HOME", MakeScratchFolder("tresk-fuzz-registry").c_str(), 1);
     return 0;
 }
 

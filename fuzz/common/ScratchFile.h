@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// A fresh folder named Prefix-XXXXXX under $TMPDIR (default /tmp), removed with its contents when
+// the process exits; aborts when none can be made.
+std::string MakeScratchFolder(const char *Prefix);
 // The scratch file's path; the folder is made on the first call.
 const std::string &ScratchPath();
 // Replaces the scratch file's bytes; false when it cannot be written.
