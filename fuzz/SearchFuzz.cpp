@@ -8,6 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <tresk/Tresk.h>
+#include <winapi/Errors.h>
 
 #include "common/ScratchFile.h"
 #include "search/ReferenceSearch.h"
@@ -66,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         binary ? file.FindBinary(pattern.data(), count, static_cast<std::int32_t>(width), start,
                                  range, options)
                : file.FindByte(pattern.data(), count, start, range, options);
-    // A refused argument is a failure with its code; only answers are compared.
-    if (found < 0 && found != ZVX_FAILURE_NOTFOUND && file.GetFailure() == found) return 0;
+    // A range of 0 is refused (-1 / 87); every other call answers like the reference scan.
+    if (range == 0) {
+        ExpectSame(found, ZVX_FAILURE_INTERNAL, "a search with range 0");
+        ExpectSame(file.GetError(), ERROR_INVALID_PARAMETER, "its error");
+        file.Close();
+        return 0;
+    }
     ExpectSame(found, reference::Find(contents, expected, query), binary ? "FindBinary" : "FindByte");
     file.Close();
     return 0;
