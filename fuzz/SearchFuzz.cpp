@@ -15,19 +15,6 @@
 
 namespace {
 
-// The pattern as FindBinary stores it: each element reversed in big-endian mode.
-Bytes StoredPattern(const Bytes &pattern, std::size_t width, bool bigEndian) {
-    Bytes stored = pattern;
-    if (!bigEndian || width > static_cast<std::size_t>(Tresk::kWidestReversedElement)) {
-        return stored;
-    }
-    for (std::size_t at = 0; at + width <= stored.size(); at += width) {
-        std::reverse(stored.begin() + static_cast<std::ptrdiff_t>(at),
-                     stored.begin() + static_cast<std::ptrdiff_t>(at + width));
-    }
-    return stored;
-}
-
 void ExpectSame(std::int32_t engine, std::int32_t expected, const char *what) {
     if (engine == expected) return;
     std::fprintf(stderr, "%s returned %d, the reference scan %d\n", what, engine, expected);
@@ -59,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     reference::Pattern expected;
     expected.bigEndian = bigEndian;
-    expected.AddBytes(binary ? StoredPattern(pattern, width, bigEndian) : pattern);
+    expected.AddBytes(pattern);  // FindByte and FindBinary never reverse their pattern
     const reference::Query query{start, file.GetPosition(), range, reverse};
     const std::int32_t options = reverse ? ZVX_FIND_REVERSE : 0;
     const auto count = static_cast<std::int32_t>(binary ? pattern.size() / width : pattern.size());
