@@ -345,6 +345,7 @@ protected:
         std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
         std::int32_t bufferSize = 0;        // allocated bytes
         std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
+        std::int32_t putLimit = 0;          // index the inline puts may reach, see RefreshPutLimit
         std::int32_t blockSize = 0;         // valid bytes in the window
         std::int32_t readTransfer = 0;      // bytes taken by reads since the last reset
         std::int32_t writeTransfer = 0;     // bytes put by writes since the last reset
@@ -389,11 +390,26 @@ protected:
             blockSize = 0;
             dirtyStart = bufferSize;
             dirtyEnd = 0;
+            RefreshPutLimit();
         }
         // An empty window that starts at Offset.
         void StartAt(std::int32_t Offset) {
             bufferPos = Offset;
             nextBlockPos = Offset;
+            RefreshPutLimit();
+        }
+        void SetActiveSize(std::int32_t Size) {
+            activeBufferSize = Size;
+            RefreshPutLimit();
+        }
+        // The inline puts stay inside the active part of the buffer and below the largest file
+        // offset; the window's start and its active size are only set through the members above,
+        // which keep this limit.
+        void RefreshPutLimit() {
+            const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
+            putLimit = belowLargestOffset < activeBufferSize
+                           ? static_cast<std::int32_t>(belowLargestOffset)
+                           : activeBufferSize;
         }
         void DropBits() {
             bitCount = 0;
@@ -405,7 +421,7 @@ protected:
             blockSize = 0;
             dirtyStart = bufferSize;
             dirtyEnd = 0;
-            activeBufferSize = bufferSize;
+            SetActiveSize(bufferSize);
             readTransfer = 0;
             writeTransfer = 0;
             bitBuffer = 0;

@@ -114,7 +114,7 @@ std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
         const DWORD error = GetLastError();
         return MapError(ZVX_FAILURE_GETPOS, error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
     }
-    m_window.bufferPos = m_window.nextBlockPos;
+    m_window.StartAt(m_window.nextBlockPos);
     return 0;
 }
 

@@ -53,6 +53,6 @@ std::int32_t Tresk::SetActiveBufferSize(std::int32_t Size) {
     if (activeSize < GetBlockSize()) {
         if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
     }
-    m_window.activeBufferSize = activeSize;
+    m_window.SetActiveSize(activeSize);
     return 0;
 }

@@ -76,7 +76,7 @@ std::int32_t Tresk::Initialize(std::int32_t Mode, std::int32_t BufferSize) {
         m_window.bufferSize = BufferSize;
     }
     m_mode = static_cast<std::uint32_t>(Mode);
-    m_window.activeBufferSize = m_window.bufferSize;
+    m_window.SetActiveSize(m_window.bufferSize);
     m_window.readTransfer = 0;
     m_window.writeTransfer = 0;
     m_getDone = 0;

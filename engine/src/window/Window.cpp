@@ -43,7 +43,7 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     const std::int32_t wanted =
         Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
     const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
-    m_window.bufferPos = m_window.nextBlockPos;
+    m_window.StartAt(m_window.nextBlockPos);
     if (!TreskHelpers::SeekHandle(*this, m_window.nextBlockPos)) {
         m_window.blockSize = 0;
         m_window.bufferIndex = 0;
@@ -70,7 +70,7 @@ std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destinat
     if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
     const std::int64_t direct = (Wanted - 1) / block * block;
     if (direct == 0 || window.nextBlockPos + direct + block > INT32_MAX) return 0;
-    window.bufferPos = window.nextBlockPos;
+    window.StartAt(window.nextBlockPos);
     window.blockSize = 0;
     window.bufferIndex = 0;
     if (!SeekHandle(self, window.nextBlockPos)) {

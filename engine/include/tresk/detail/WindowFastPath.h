@@ -76,8 +76,7 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
     const std::int64_t end = m_window.bufferIndex + bytes;
     const std::uint32_t paths = m_fastPaths;
     if (!(paths & ZVX_MODE_WRITE) || FilePosition >= 0 || Buffer == nullptr ||
-        NumberOfElements <= 0 || end > m_window.activeBufferSize ||
-        m_window.bufferPos + end > INT32_MAX) [[unlikely]] {
+        NumberOfElements <= 0 || end > m_window.putLimit) [[unlikely]] {
         return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     unsigned char *target = m_buffer + m_window.bufferIndex;
