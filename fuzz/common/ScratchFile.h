@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <string>
 
-// The scratch file's path; the folder is made on the first call.
+// The temporary folder, made on the first call; every file a target touches lies in it.
+const std::string &ScratchFolder();
+// The scratch file's path, in the scratch folder.
 const std::string &ScratchPath();
+// Replaces the bytes of the file at `path` (made when missing); false when it cannot be written.
+bool WriteFileBytes(const std::string &path, const std::uint8_t *data, std::size_t size);
 // Replaces the scratch file's bytes; false when it cannot be written.
 bool WriteScratch(const std::uint8_t *data, std::size_t size);
