@@ -36,20 +36,28 @@ constexpr DISPID kNamingMembers[] = {0x02, 0x42, 0x43, 0x44, 0x45};
 constexpr WORD kFlags[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET,
                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT,
                            DISPATCH_PROPERTYPUTREF};
-constexpr VARTYPE kScalarTypes[] = {VT_I1, VT_UI1, VT_I2,  VT_UI2, VT_I4,   VT_UI4,
-                                    VT_INT, VT_UINT, VT_I8, VT_UI8, VT_R4,   VT_R8,
+constexpr VARTYPE kScalarTypes[] = {VT_I1,  VT_UI1,  VT_I2,   VT_UI2,   VT_I4,     VT_UI4,
+                                    VT_INT, VT_UINT, VT_I8,   VT_UI8,   VT_R4,     VT_R8,
                                     VT_CY,  VT_DATE, VT_BOOL, VT_ERROR, VT_DECIMAL};
-constexpr VARTYPE kElementTypes[] = {VT_UI1, VT_I1,  VT_I2,   VT_UI2, VT_I4,      VT_UI4, VT_R4,
-                                     VT_R8,  VT_CY,  VT_DATE, VT_BOOL, VT_DECIMAL, VT_BSTR,
-                                     VT_VARIANT};
+constexpr VARTYPE kElementTypes[] = {VT_UI1,  VT_I1,      VT_I2,   VT_UI2,    VT_I4,
+                                     VT_UI4,  VT_R4,      VT_R8,   VT_CY,     VT_DATE,
+                                     VT_BOOL, VT_DECIMAL, VT_BSTR, VT_VARIANT};
 // Types that no argument should carry, with an empty payload.
 constexpr VARTYPE kOddTypes[] = {VT_VOID, VT_HRESULT, 0x0F, 0x7F};
-constexpr std::int32_t kInterestingNumbers[] = {-1, 0, 1, 2, 3, 4, 7, 8, 12, 16, 17, 255, 256,
-                                                259, 4096, 16384, 65535, 65536, 0x10103,
-                                                -2, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000)};
-constexpr const char16_t *kMemberNames[] = {u"Open", u"GetByte", u"PutText", u"FindText",
-                                            u"FileName", u"NumberOfElements", u"FilePosition",
-                                            u"Format", u"Options", u"Size", u"RetCode", u"Copy"};
+constexpr std::int32_t kInterestingNumbers[] = {-1,         0,
+                                                1,          2,
+                                                3,          4,
+                                                7,          8,
+                                                12,         16,
+                                                17,         255,
+                                                256,        259,
+                                                4096,       16384,
+                                                65535,      65536,
+                                                0x10103,    -2,
+                                                0x7FFFFFFF, static_cast<std::int32_t>(0x80000000)};
+constexpr const char16_t *kMemberNames[] = {
+    u"Open",         u"GetByte", u"PutText", u"FindText", u"FileName", u"NumberOfElements",
+    u"FilePosition", u"Format",  u"Options", u"Size",     u"RetCode",  u"Copy"};
 constexpr std::size_t kMaxCalls = 48;
 constexpr std::size_t kMaxArguments = 8;
 constexpr ULONG kMaxElements = 12;
@@ -108,16 +116,38 @@ public:
     void Fill(VARIANT &argument, ArgumentStore &store, int depth) {
         VariantInit(&argument);
         switch (m_input.ConsumeIntegralInRange(0, 11)) {
-            case 0: argument.vt = m_input.ConsumeBool() ? VT_EMPTY : VT_NULL; break;
-            case 1: Missing(argument); break;
-            case 2: case 3: Scalar(argument, Pick(m_input, kScalarTypes)); break;
-            case 4: case 5: String(argument); break;
-            case 6: Object(argument); break;
-            case 7: Array(argument); break;
-            case 8: ScalarReference(argument, store); break;
-            case 9: StringOrArrayReference(argument, store); break;
-            case 10: VariantReference(argument, store, depth); break;
-            default: argument.vt = Pick(m_input, kOddTypes); break;
+            case 0:
+                argument.vt = m_input.ConsumeBool() ? VT_EMPTY : VT_NULL;
+                break;
+            case 1:
+                Missing(argument);
+                break;
+            case 2:
+            case 3:
+                Scalar(argument, Pick(m_input, kScalarTypes));
+                break;
+            case 4:
+            case 5:
+                String(argument);
+                break;
+            case 6:
+                Object(argument);
+                break;
+            case 7:
+                Array(argument);
+                break;
+            case 8:
+                ScalarReference(argument, store);
+                break;
+            case 9:
+                StringOrArrayReference(argument, store);
+                break;
+            case 10:
+                VariantReference(argument, store, depth);
+                break;
+            default:
+                argument.vt = Pick(m_input, kOddTypes);
+                break;
         }
     }
 
@@ -139,7 +169,8 @@ private:
             VarDecFromI4(Number(), &argument.decVal);
             argument.vt = VT_DECIMAL;
         } else if (type == VT_R8 || type == VT_DATE) {
-            argument.dblVal = m_input.ConsumeBool() ? Number() : m_input.ConsumeFloatingPoint<double>();
+            argument.dblVal =
+                m_input.ConsumeBool() ? Number() : m_input.ConsumeFloatingPoint<double>();
         } else if (type == VT_R4) {
             argument.fltVal = static_cast<float>(Number());
         } else if (type == VT_BOOL) {
@@ -153,9 +184,10 @@ private:
     BSTR Text() {
         if (m_names) {
             static const std::string folder = ScratchFolder() + "/";
-            const std::string name = m_input.ConsumeBool()
-                                         ? ScratchPath()
-                                         : folder + static_cast<char>('a' + m_input.ConsumeIntegralInRange(0, 3));
+            const std::string name =
+                m_input.ConsumeBool()
+                    ? ScratchPath()
+                    : folder + static_cast<char>('a' + m_input.ConsumeIntegralInRange(0, 3));
             const std::u16string wide(name.begin(), name.end());
             return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
         }
@@ -163,8 +195,9 @@ private:
         const std::size_t units = m_input.ConsumeIntegralInRange<std::size_t>(0, kMaxTextUnits);
         std::u16string text;
         for (std::size_t i = 0; i < units; ++i)
-            text.push_back(m_input.ConsumeBool() ? static_cast<char16_t>(m_input.ConsumeIntegralInRange(32, 126))
-                                                 : m_input.ConsumeIntegral<char16_t>());
+            text.push_back(m_input.ConsumeBool()
+                               ? static_cast<char16_t>(m_input.ConsumeIntegralInRange(32, 126))
+                               : m_input.ConsumeIntegral<char16_t>());
         return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     }
 
@@ -175,9 +208,12 @@ private:
 
     IDispatch *Dispatch() {
         switch (m_input.ConsumeIntegralInRange(0, 2)) {
-            case 0: return nullptr;
-            case 1: return m_objects.called;
-            default: return m_objects.other;
+            case 0:
+                return nullptr;
+            case 1:
+                return m_objects.called;
+            default:
+                return m_objects.other;
         }
     }
 
@@ -211,7 +247,8 @@ private:
                 static_cast<BSTR *>(array->pvData)[i] = Text();
             } else if (type == VT_VARIANT) {
                 VARIANT &element = static_cast<VARIANT *>(array->pvData)[i];
-                m_input.ConsumeBool() ? String(element) : Scalar(element, Pick(m_input, kScalarTypes));
+                m_input.ConsumeBool() ? String(element)
+                                      : Scalar(element, Pick(m_input, kScalarTypes));
             } else {
                 for (ULONG b = 0; b < array->cbElements; ++b)
                     bytes[i * array->cbElements + b] = m_input.ConsumeIntegral<std::uint8_t>();
@@ -270,9 +307,12 @@ bool TakesFileNames(DISPID member) {
 // an arbitrary one.
 DISPID ChooseNamedArgument(FuzzedDataProvider &input) {
     switch (input.ConsumeIntegralInRange(0, 7)) {
-        case 0: return DISPID_PROPERTYPUT;
-        case 1: return input.ConsumeIntegral<DISPID>();
-        default: return input.ConsumeIntegralInRange<DISPID>(0, 5);
+        case 0:
+            return DISPID_PROPERTYPUT;
+        case 1:
+            return input.ConsumeIntegral<DISPID>();
+        default:
+            return input.ConsumeIntegralInRange<DISPID>(0, 5);
     }
 }
 
@@ -317,9 +357,10 @@ void LookUpNames(FuzzedDataProvider &input, const Objects &objects) {
     std::vector<std::u16string> texts(input.ConsumeIntegralInRange(1, 3));
     std::vector<LPOLESTR> names;
     for (std::u16string &text : texts) {
-        text = input.ConsumeBool() ? std::u16string(Pick(input, kMemberNames))
-                                   : std::u16string(input.ConsumeIntegralInRange(0, 12),
-                                                    static_cast<char16_t>(input.ConsumeIntegral<char16_t>()));
+        text = input.ConsumeBool()
+                   ? std::u16string(Pick(input, kMemberNames))
+                   : std::u16string(input.ConsumeIntegralInRange(0, 12),
+                                    static_cast<char16_t>(input.ConsumeIntegral<char16_t>()));
         names.push_back(text.data());
     }
     std::vector<DISPID> ids(names.size());
@@ -399,7 +440,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, 600));
+    const std::vector<std::uint8_t> bytes =
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, 600));
     if (!WriteScratch(bytes.data(), bytes.size())) return 0;
     Objects objects{NewObject(), NewObject()};
     OpenOn(objects.called, ScratchPath(), input);
