@@ -35,13 +35,22 @@ std::string MakeScratchFolder(const char *Prefix) {
     return folder.data();
 }
 
+const std::string &ScratchFolder() {
+    static const std::string folder = MakeScratchFolder("tresk-fuzz");
+    return folder;
+}
+
 const std::string &ScratchPath() {
-    static const std::string path = MakeScratchFolder("tresk-fuzz") + "/input.bin";
+    static const std::string path = ScratchFolder() + "/input.bin";
     return path;
 }
 
-bool WriteScratch(const std::uint8_t *data, std::size_t size) {
-    std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
+bool WriteFileBytes(const std::string &path, const std::uint8_t *data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
+}
+
+bool WriteScratch(const std::uint8_t *data, std::size_t size) {
+    return WriteFileBytes(ScratchPath(), data, size);
 }
