@@ -368,12 +368,12 @@ protected:
         }
         // Bytes put at the cursor: the modified range and the valid bytes grow to cover them. The
         // modified range never ends past the valid bytes, so a put that adds valid bytes ends it
-        // there without looking.
+        // there without looking. A run of puts that appends keeps to the straight path.
         void Put(std::int32_t Bytes) {
             const std::int32_t start = bufferIndex;
             const std::int32_t end = start + Bytes;
-            if (start < dirtyStart) dirtyStart = start;
-            if (end > blockSize) {
+            if (start < dirtyStart) [[unlikely]] dirtyStart = start;
+            if (end > blockSize) [[likely]] {
                 blockSize = end;
                 dirtyEnd = end;
             } else if (end > dirtyEnd) {

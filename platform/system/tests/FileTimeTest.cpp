@@ -204,10 +204,16 @@ TEST_F(PlatformLocalFileTime, ResultsOutsideTheRangeAndNullsFail) {
 
 TEST_F(PlatformLocalFileTime, LocalTimeIsTheWallClockOfTheZone) {
     UseZone("XYZ-5:30");
-    const std::time_t before = std::time(nullptr);
+    // The precise clock: time() may lag it by a tick, across a second's boundary.
+    const auto seconds = [] {
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        return clock.tv_sec;
+    };
+    const std::time_t before = seconds();
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = seconds();
     std::tm fields{};
     fields.tm_year = now.wYear - 1900;
     fields.tm_mon = now.wMonth - 1;

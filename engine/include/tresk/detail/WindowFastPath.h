@@ -73,10 +73,9 @@ template <typename Element>
 inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    const std::int64_t end = m_window.bufferIndex + bytes;
     const std::uint32_t paths = m_fastPaths;
     if (!(paths & ZVX_MODE_WRITE) || FilePosition >= 0 || Buffer == nullptr ||
-        NumberOfElements <= 0 || end > m_window.putLimit) [[unlikely]] {
+        NumberOfElements <= 0 || bytes > m_window.putLimit - m_window.bufferIndex) [[unlikely]] {
         return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     unsigned char *target = m_buffer + m_window.bufferIndex;
