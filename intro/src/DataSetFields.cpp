@@ -25,12 +25,17 @@ std::int32_t DataSetFile::ReadFields() {
                     [&] { return m_engine.GetVariant(&data.variant, -1, -1, VT_VARIANT); });
 }
 
+// A text whose flag lies beyond the end of the file keeps its flag and text; a flag without its
+// text gives an empty text, never the text held before, which may be of the other width.
 std::int32_t DataSetFile::ReadText(TextField &field, const TextLayout &layout) {
-    if (const std::int32_t read = m_engine.GetByte(&field.unicode, 1, -1); read < 0) return read;
-    if (field.unicode != 0) {
-        return m_engine.GetUnicodeText(field.text, layout.maxCharacters, -1, layout.format);
-    }
-    return m_engine.GetText(field.text, layout.maxCharacters, -1, layout.format);
+    const std::int32_t flag = m_engine.GetByte(&field.unicode, 1, -1);
+    if (flag <= 0) return flag;
+    const std::int32_t read =
+        field.unicode != 0
+            ? m_engine.GetUnicodeText(field.text, layout.maxCharacters, -1, layout.format)
+            : m_engine.GetText(field.text, layout.maxCharacters, -1, layout.format);
+    if (read == 0) field.text[0] = u'\0';
+    return read;
 }
 
 std::int32_t DataSetFile::WriteFields() {

@@ -124,6 +124,18 @@ TEST_F(DamagedSlot, SlotEndingAfterTheFixedPartLoadsWhatIsThere) {
     EXPECT_EQ(m_file->CurrentIndex(), 0);
 }
 
+TEST_F(DamagedSlot, FlagWithoutItsTextLoadsAnEmptyTextOfThatWidth) {
+    SetText(m_file->Data().texts[0], u"\u6500 held before", true);
+    Cut(95);  // text 1's flag (8-bit) is the last byte
+    ExpectLoad(0, 0);
+    EXPECT_EQ(m_file->Data().texts[0].unicode, 0);
+    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), u"");
+    ASSERT_EQ(m_file->SaveDataSet(0), 0);
+    ASSERT_EQ(m_file->LoadDataSet(0), 0);
+    EXPECT_EQ(m_file->Data().texts[0].unicode, 0);
+    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), u"");
+}
+
 TEST_F(DamagedSlot, SlotEndingInsideALengthPrefixedTextFailsTheLoad) {
     Cut(94 + 1 + 4 + 3);
     m_file->SetCurrentIndex(-1);
