@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr DISPID kOpen = 0x02;
+constexpr DISPID kOpenTimeout = 3;  // the position of Open's Timeout parameter
 constexpr DISPID kAttach = 0x04;
 constexpr DISPID kNamingMembers[] = {0x02, 0x42, 0x43, 0x44, 0x45};
 constexpr WORD kFlags[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET,
@@ -322,6 +324,34 @@ void FreeException(EXCEPINFO &exception) {
     SysFreeString(exception.bstrHelpFile);
 }
 
+// Open waits out a file that another opener holds for its Timeout (5 seconds when omitted, for
+// as long as it lasts when negative): every Open here passes a Timeout of 0, by name when the
+// call gives it neither by name nor by position.
+void PassNoTimeout(std::vector<VARIANT> &arguments, std::vector<DISPID> &named) {
+    const auto zero = [](VARIANT &argument) {
+        VariantClear(&argument);
+        argument.vt = VT_I4;
+        argument.lVal = 0;
+    };
+    bool given = false;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (named[i] == kOpenTimeout) {
+            zero(arguments[i]);
+            given = true;
+        }
+    }
+    const std::size_t positional = arguments.size() - named.size();
+    if (positional > kOpenTimeout) {
+        zero(arguments[arguments.size() - 1 - kOpenTimeout]);
+        given = true;
+    }
+    if (!given) {
+        arguments.insert(arguments.begin(), VARIANT{});
+        named.insert(named.begin(), kOpenTimeout);
+        zero(arguments.front());
+    }
+}
+
 void InvokeOnce(FuzzedDataProvider &input, const Objects &objects) {
     const DISPID member = ChooseMember(input);
     if (member == kAttach) return;
@@ -337,8 +367,9 @@ void InvokeOnce(FuzzedDataProvider &input, const Objects &objects) {
     std::vector<DISPID> named(namedCount);
     for (DISPID &id : named)
         id = ChooseNamedArgument(input);
-    DISPPARAMS params{arguments.data(), named.data(), static_cast<UINT>(count),
-                      static_cast<UINT>(namedCount)};
+    if (member == kOpen) PassNoTimeout(arguments, named);
+    DISPPARAMS params{arguments.data(), named.data(), static_cast<UINT>(arguments.size()),
+                      static_cast<UINT>(named.size())};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO exception{};
