@@ -462,6 +462,8 @@ private:
         return
             [this](std::int32_t Failure, std::int32_t Error) { return MapError(Failure, Error); };
     }
+    // The cursor as an offset into m_buffer; it is never negative, so it widens for free.
+    std::uint32_t WindowOffset() const { return static_cast<std::uint32_t>(m_window.bufferIndex); }
     // Bytes taken from the window by a read, and what the read reports as its transfer.
     void AdvanceRead(std::int32_t Bytes, std::int32_t Transfer) {
         m_window.Take(Bytes);

@@ -59,7 +59,7 @@ inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfEle
         NumberOfElements <= 0 || bytes > m_window.Unread()) [[unlikely]] {
         return GetBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
-    const unsigned char *source = m_buffer + m_window.bufferIndex;
+    const unsigned char *source = m_buffer + WindowOffset();
     AdvanceRead(static_cast<std::int32_t>(bytes), static_cast<std::int32_t>(bytes));
     m_error = 0;
     m_failure = 0;
@@ -78,7 +78,7 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
         NumberOfElements <= 0 || bytes > m_window.putLimit - m_window.bufferIndex) [[unlikely]] {
         return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
-    unsigned char *target = m_buffer + m_window.bufferIndex;
+    unsigned char *target = m_buffer + WindowOffset();
     m_window.Put(static_cast<std::int32_t>(bytes));
     m_transfer = static_cast<std::int32_t>(bytes);
     m_getDone = 0;
