@@ -46,7 +46,14 @@ struct TreskHelpers {
     static std::int32_t SettleBits(Tresk &self);
     static std::int32_t CompletePartialByte(Tresk &self);
     static std::int32_t MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside);
+    // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
+    // leaves the seek out where the object's own last seek or transfer left a tracked handle.
     static bool SeekHandle(Tresk &self, std::int32_t Offset);
+    static bool PlaceHandle(Tresk &self, std::int32_t Offset);
+    static BOOL ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got);
+    static BOOL WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written);
+    // Starts or stops tracking the handle's pointer; At is where it is now (-1 unknown).
+    static void TrackHandle(Tresk &self, bool Tracked, std::int32_t At = -1);
     static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
     static void CopyName(Tresk &self, const char16_t *FileName);
     static std::int32_t StartTransfer(Tresk &self, Resets resets, Needs needs, bool argumentsValid,

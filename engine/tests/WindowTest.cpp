@@ -273,4 +273,56 @@ TEST_F(EngineWindow, FlushNeedsAnInitialisedObjectAndABoundFile) {
     EXPECT_EQ(file.GetBlockSize(), 0);
 }
 
+// A file the object opened moves only through the object: a block that starts where the last
+// transfer ended needs no seek; a block elsewhere does.
+TEST_F(EngineWindow, BlocksWhereTheLastTransferEndedNeedNoSeek) {
+    const Bytes original = PatternBytes(64);
+    const std::string path = MakeFile("data.bin", original);
+    Tresk file;
+    InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE, 16);
+    Bytes got(64);
+    faultplan::Scope plan;
+    for (std::size_t at = 0; at < got.size(); at += 4) {
+        ASSERT_EQ(file.GetByte(got.data() + at, 4, -1), 4);
+    }
+    EXPECT_EQ(got, original);
+    EXPECT_EQ(faultplan::Calls(Service::ReadFile), 4u);
+    EXPECT_EQ(faultplan::Calls(Service::SetFilePointer), 0u) << "four blocks one after the other";
+
+    const Bytes bytes = PatternBytes(32);
+    ASSERT_EQ(file.PutByte(bytes.data(), 32, 8), 32);
+    ASSERT_EQ(file.Flush(), 0);
+    EXPECT_EQ(faultplan::Calls(Service::SetFilePointer), 1u) << "one seek back to offset 8";
+    EXPECT_EQ(faultplan::Calls(Service::WriteFile), 2u);
+    Bytes expected = original;
+    std::memcpy(expected.data() + 8, bytes.data(), 32);
+    EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+// Another holder of the handle may move its pointer between two block loads: an attached handle,
+// and one the object opened and then handed out, are always sought.
+TEST_F(EngineWindow, AHandleThatOthersMayMoveIsAlwaysSought) {
+    const Bytes original = PatternBytes(64);
+    const std::string path = MakeFile("data.bin", original);
+    for (const bool attached : {true, false}) {
+        SCOPED_TRACE(attached ? "attached" : "handed out");
+        Tresk file;
+        int fd = -1;
+        if (attached) {
+            fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(file.Initialize(ZVX_MODE_RDWR_CLOSE, 16), 0);
+            ASSERT_EQ(file.Attach(HandleFromDescriptor(fd), "data.bin"), 0);
+        } else {
+            InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE, 16);
+            fd = DescriptorFromHandle(file.GetFile());
+        }
+        Bytes got(32);
+        ASSERT_EQ(file.GetByte(got.data(), 16, -1), 16);
+        ASSERT_EQ(lseek(fd, 48, SEEK_SET), 48);
+        ASSERT_EQ(file.GetByte(got.data() + 16, 16, -1), 16);
+        EXPECT_EQ(got, Bytes(original.begin(), original.begin() + 32));
+    }
+}
+
 }  // namespace

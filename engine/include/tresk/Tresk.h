@@ -452,6 +452,12 @@ private:
     std::uint32_t m_fastPaths = 0;
     void RefreshFastPaths();
 
+    // The file pointer of a handle that this object opened and has not handed out: where the
+    // object's own last seek or transfer left it (-1 when a failure left it unknown), so that a
+    // block transfer that starts there needs no seek. Any other handle is always sought.
+    bool m_handleTracked = false;
+    std::int32_t m_handleAt = -1;
+
     bool IsBound() const { return m_file != NoFile(); }
     bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
     bool CanWrite() const { return (m_mode & ZVX_MODE_WRITE) != 0; }

@@ -64,6 +64,7 @@ std::int32_t TreskHelpers::OpenNamed(Tresk &self, const Char *FileName, int Crea
         if (!self.IsBound()) CloseHandle(handle);  // a handle that could not be bound is not kept
         return result;
     }
+    TrackHandle(self, true, self.m_window.nextBlockPos);
     return Truncate ? self.SetSize(0) : 0;
 }
 
@@ -101,6 +102,7 @@ std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
     if (const std::int32_t result = Detach(); result != 0) return result;
 
     m_file = FileHandle;
+    TreskHelpers::TrackHandle(*this, false);
     TreskHelpers::CopyName(*this, FileName);
     m_window.Reset();
     m_transfer = 0;
@@ -175,11 +177,14 @@ std::int32_t TreskHelpers::ReleaseFile(Tresk &self, bool CloseIt) {
     if (self.CanWrite()) remember(FlushFileBuffers(self.m_file), ZVX_FAILURE_FLUSH);
     if (CloseIt) remember(CloseHandle(self.m_file), ZVX_FAILURE_CLOSE);
     self.m_file = INVALID_HANDLE_VALUE;
+    TrackHandle(self, false);
     self.RefreshFastPaths();
     return failure != 0 ? self.MapError(failure, error) : 0;
 }
 
+// A handle handed out may be moved by its holder: from now on it is always sought.
 void *Tresk::GetFile() {
+    TreskHelpers::TrackHandle(*this, false);
     return m_file;
 }
 

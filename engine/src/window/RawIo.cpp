@@ -9,7 +9,7 @@ std::int32_t TreskHelpers::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffe
     *Got = 0;
     if (!SeekHandle(self, Offset)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
     DWORD read = 0;
-    if (!ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), &read, nullptr)) {
+    if (!ReadHandle(self, Buffer, Length, &read)) {
         return self.MapError(ZVX_FAILURE_READ, GetLastError());
     }
     *Got = static_cast<std::int32_t>(read);
@@ -24,7 +24,7 @@ std::int32_t TreskHelpers::MoveChunk(Tresk &self, std::int32_t From, std::int32_
     if (got < Length) return self.MapError(ZVX_FAILURE_READ, ERROR_INVALID_DATA);
     if (!SeekHandle(self, To)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
     DWORD written = 0;
-    if (!WriteFile(self.m_file, Chunk, static_cast<DWORD>(Length), &written, nullptr)) {
+    if (!WriteHandle(self, Chunk, Length, &written)) {
         return self.MapError(ZVX_FAILURE_WRITE, GetLastError());
     }
     if (written < static_cast<DWORD>(Length))

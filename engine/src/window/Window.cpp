@@ -29,10 +29,6 @@ std::int32_t TreskHelpers::RetireWindow(Tresk &self) {
     return 0;
 }
 
-bool TreskHelpers::SeekHandle(Tresk &self, std::int32_t Offset) {
-    return SetFilePointer(self.m_file, Offset, nullptr, FILE_BEGIN) == static_cast<DWORD>(Offset);
-}
-
 std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
@@ -44,13 +40,13 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
         Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
     const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
     m_window.StartAt(m_window.nextBlockPos);
-    if (!TreskHelpers::SeekHandle(*this, m_window.nextBlockPos)) {
+    if (!TreskHelpers::PlaceHandle(*this, m_window.nextBlockPos)) {
         m_window.blockSize = 0;
         m_window.bufferIndex = 0;
         return MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD got = 0;
-    const BOOL succeeded = ReadFile(m_file, m_buffer, static_cast<DWORD>(amount), &got, nullptr);
+    const BOOL succeeded = TreskHelpers::ReadHandle(*this, m_buffer, amount, &got);
     const std::int32_t loaded = std::max(static_cast<std::int32_t>(got), 0);
     m_window.blockSize = loaded;
     m_window.bufferIndex = 0;
@@ -73,11 +69,11 @@ std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destinat
     window.StartAt(window.nextBlockPos);
     window.blockSize = 0;
     window.bufferIndex = 0;
-    if (!SeekHandle(self, window.nextBlockPos)) {
+    if (!PlaceHandle(self, window.nextBlockPos)) {
         return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD got = 0;
-    if (!ReadFile(self.m_file, Destination, static_cast<DWORD>(direct), &got, nullptr)) {
+    if (!ReadHandle(self, Destination, static_cast<std::int32_t>(direct), &got)) {
         return self.MapError(ZVX_FAILURE_READ, GetLastError());
     }
     const auto read = static_cast<std::int32_t>(got);
@@ -92,12 +88,12 @@ std::int32_t Tresk::WriteBlock() {
     if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (m_window.blockSize < 1 || !m_window.IsDirty()) return 0;
-    if (!TreskHelpers::SeekHandle(*this, m_window.bufferPos + m_window.dirtyStart)) {
+    if (!TreskHelpers::PlaceHandle(*this, m_window.bufferPos + m_window.dirtyStart)) {
         return MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD written = 0;
-    const auto length = static_cast<DWORD>(m_window.dirtyEnd - m_window.dirtyStart);
-    if (!WriteFile(m_file, m_buffer + m_window.dirtyStart, length, &written, nullptr)) {
+    const std::int32_t length = m_window.dirtyEnd - m_window.dirtyStart;
+    if (!TreskHelpers::WriteHandle(*this, m_buffer + m_window.dirtyStart, length, &written)) {
         return MapError(ZVX_FAILURE_WRITE, GetLastError());
     }
     m_window.Restart();
