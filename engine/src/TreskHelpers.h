@@ -20,9 +20,10 @@ struct TreskHelpers {
     // What an operation resets first: the transfer (the budget of UnGet), and the roll-back too.
     enum class Resets { Nothing, Transfer, TransferAndRollBack };
 
-    // The start of an operation: clears the failure state, resets what it is told to, and refuses
-    // invalid arguments (-1 / 87), a mode without the access needed (-1 / 12) and a missing file
-    // (-1 / 6), in this order. Returns 0 or the failure.
+    // The start of an operation: settles the inline transfers before it (the window's run
+    // closes), clears the failure state, resets what it is told to, and refuses invalid arguments
+    // (-1 / 87), a mode without the access needed (-1 / 12) and a missing file (-1 / 6), in this
+    // order. Returns 0 or the failure.
     static std::int32_t Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid = true);
 
     // Brings the object's inline paths up to date when it goes out of scope: for the operations

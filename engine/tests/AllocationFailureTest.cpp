@@ -55,15 +55,30 @@ TEST_F(EngineAllocation, BigEndianPutWithoutMemoryWritesNothing) {
     const std::string path = MakeFile("data.bin", PatternBytes(10));
     Tresk file;
     InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND);
-    const std::int32_t value = 5;
+    const std::int32_t values[2] = {5, 6};
     {
         allochook::Scope failing(1);
         EXPECT_TRUE(
-            FailedWith(file, file.PutLong(&value, 1, 10), ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
+            FailedWith(file, file.PutLong(values, 2, 10), ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
     }
     EXPECT_EQ(file.GetSize(), 10);
     EXPECT_EQ(file.GetBlockSize(), 0);
-    EXPECT_EQ(file.PutLong(&value, 1, 10), 1);
+    EXPECT_EQ(file.PutLong(values, 2, 10), 2);
+}
+
+// A single element is reversed without asking for memory.
+TEST_F(EngineAllocation, BigEndianPutOfOneElementNeedsNoMemory) {
+    const std::string path = MakeFile("data.bin", PatternBytes(10));
+    Tresk file;
+    InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND);
+    const std::int32_t value = 0x01020304;
+    {
+        allochook::Scope failing(1);
+        EXPECT_EQ(file.PutLong(&value, 1, 10), 1);
+    }
+    ASSERT_EQ(file.Close(), 0);
+    const Bytes stored = ReadWholeFile(path);
+    EXPECT_EQ(Bytes(stored.begin() + 10, stored.end()), (Bytes{1, 2, 3, 4}));
 }
 
 TEST_F(EngineAllocation, NameConversionWithoutMemory) {

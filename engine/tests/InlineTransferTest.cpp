@@ -1,7 +1,9 @@
 // The inline typed transfers against the element engines: the same random sequence of reads,
-// writes, roll-backs, bits and moves is run on two copies of a file, one object calling the typed
-// forms (which copy inside the window themselves) and one calling GetBinary and PutBinary. Every
-// result, every counter, the failure state, the values read and the files must stay the same.
+// writes, roll-backs, bits, texts and moves is run on two copies of a file, one object calling the
+// typed forms (which copy inside the window themselves) and one calling GetBinary and PutBinary.
+// Every result, every counter, the failure state, the values read and the files must stay the
+// same. The position is asked for now and then only: asking is an operation of its own, and the
+// typed forms should meet the runs of transfers that they keep inline between operations.
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -27,7 +29,7 @@ struct Trace {
     std::int32_t readTransfer = 0;
     std::int32_t writeTransfer = 0;
     std::int32_t blockSize = 0;
-    std::int32_t position = 0;
+    std::int32_t position = -1;  // -1 when not asked
     Bytes values;
 
     bool operator==(const Trace &) const = default;
@@ -42,7 +44,8 @@ std::string Describe(const Trace &trace) {
     return text.str();
 }
 
-Trace Observe(Tresk &file, std::int32_t result, const void *values, std::size_t valueBytes) {
+Trace Observe(Tresk &file, std::int32_t result, const void *values, std::size_t valueBytes,
+              bool askPosition) {
     Trace trace;
     trace.result = result;
     trace.failure = file.GetFailure();
@@ -51,7 +54,7 @@ Trace Observe(Tresk &file, std::int32_t result, const void *values, std::size_t 
     trace.readTransfer = file.GetReadTransfer();
     trace.writeTransfer = file.GetWriteTransfer();
     trace.blockSize = file.GetBlockSize();
-    trace.position = file.GetPosition();
+    if (askPosition) trace.position = file.GetPosition();
     const auto *bytes = static_cast<const std::uint8_t *>(values);
     trace.values.assign(bytes, bytes + (result > 0 ? valueBytes : 0));
     return trace;
@@ -65,6 +68,7 @@ struct Step {
     std::int32_t count;
     std::int32_t position;
     std::uint8_t seed;
+    bool askPosition;
 };
 
 template <typename T>
@@ -93,7 +97,8 @@ Trace RunElements(Tresk &file, const Step &step, bool typed) {
         const std::int32_t result =
             typed ? TypedGet(file, values.data(), step.count, step.position)
                   : file.GetBinary(values.data(), step.count, sizeof(T), step.position);
-        return Observe(file, result, values.data(), std::size_t(std::max(result, 0)) * sizeof(T));
+        return Observe(file, result, values.data(), std::size_t(std::max(result, 0)) * sizeof(T),
+                       step.askPosition);
     }
     auto *raw = reinterpret_cast<std::uint8_t *>(values.data());
     for (std::size_t i = 0; i < bytes; ++i)
@@ -101,7 +106,7 @@ Trace RunElements(Tresk &file, const Step &step, bool typed) {
     const std::int32_t result =
         typed ? TypedPut(file, values.data(), step.count, step.position)
               : file.PutBinary(values.data(), step.count, sizeof(T), step.position);
-    return Observe(file, result, nullptr, 0);
+    return Observe(file, result, nullptr, 0, step.askPosition);
 }
 
 Trace RunStep(Tresk &file, const Step &step, bool typed) {
@@ -119,17 +124,23 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
         }
     }
     unsigned char bits = 0;
+    char text[4] = {};
+    const bool ask = step.askPosition;
     switch (step.kind) {
         case 2:
-            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0);
+            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0, ask);
         case 3:
-            return Observe(file, file.GetBit(&bits, 3, -1), &bits, 1);
+            return Observe(file, file.GetBit(&bits, 3, -1), &bits, 1, ask);
         case 4:
-            return Observe(file, file.PutBit(step.seed, 5, -1), nullptr, 0);
+            return Observe(file, file.PutBit(step.seed, 5, -1), nullptr, 0, ask);
         case 5:
-            return Observe(file, file.SetPosition(step.position), nullptr, 0);
+            return Observe(file, file.SetPosition(step.position), nullptr, 0, ask);
+        case 6:
+            return Observe(file, file.Flush(), nullptr, 0, ask);
+        case 7:
+            return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text, ask);
         default:
-            return Observe(file, file.Flush(), nullptr, 0);
+            return Observe(file, file.PutText("ab", -1, -1, ZVX_TEXT_PREFIXED), nullptr, 0, ask);
     }
 }
 
@@ -138,12 +149,14 @@ Step RandomStep(std::mt19937 &random, std::int32_t fileSize) {
     const int roll = percent(random);
     Step step{};
     step.kind = roll < 45   ? 0
-                : roll < 80 ? 1
-                : roll < 85 ? 2
-                : roll < 89 ? 3
-                : roll < 92 ? 4
-                : roll < 97 ? 5
-                            : 6;
+                : roll < 78 ? 1
+                : roll < 83 ? 2
+                : roll < 87 ? 3
+                : roll < 90 ? 4
+                : roll < 95 ? 5
+                : roll < 97 ? 6
+                : roll < 98 ? 7
+                            : 8;
     static constexpr int kWidths[] = {1, 2, 4, 4, 8};
     const int which = std::uniform_int_distribution<int>(0, 4)(random);
     step.width = kWidths[which];
@@ -152,6 +165,7 @@ Step RandomStep(std::mt19937 &random, std::int32_t fileSize) {
     step.position =
         percent(random) < 85 ? -1 : std::uniform_int_distribution<int>(0, fileSize)(random);
     step.seed = static_cast<std::uint8_t>(random());
+    step.askPosition = percent(random) < 20;
     return step;
 }
 

@@ -345,10 +345,12 @@ protected:
         std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
         std::int32_t bufferSize = 0;        // allocated bytes
         std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
-        std::int32_t putLimit = 0;          // index the inline puts may reach, see RefreshPutLimit
+        std::int32_t readLimit = 0;         // index inline reads may reach: see the runs below
+        std::int32_t putLimit = 0;          // index inline puts may reach: see the runs below
+        std::int32_t runStart = 0;          // cursor where the open run began
         std::int32_t blockSize = 0;         // valid bytes in the window
-        std::int32_t readTransfer = 0;      // bytes taken by reads since the last reset
-        std::int32_t writeTransfer = 0;     // bytes put by writes since the last reset
+        std::int32_t readTransfer = 0;      // bytes taken by reads, an open read run left out
+        std::int32_t writeTransfer = 0;     // bytes put by writes, an open write run left out
         std::int32_t bitCount = 0;          // number of pending bits
         std::int32_t bitMode = 0;           // -1 reading bits, 0 none, +1 writing bits
         std::uint8_t bitBuffer = 0;         // pending bits, right-aligned
@@ -361,55 +363,112 @@ protected:
         std::int32_t WriteLimit() const {
             return activeBufferSize > 0 ? activeBufferSize : bufferSize;
         }
-        // Bytes taken at the cursor.
+        // Runs of inline transfers. Between two operations of the engine the inline reads (or
+        // puts) may run in one direction, from runStart up to a limit: while a run is open they
+        // only move the cursor, and what they moved is settled when the run closes: the counter,
+        // and for puts the modified range and the valid bytes. Every operation closes the run as
+        // it starts, and so does every other change of the window; closed, both limits are 0 and
+        // every transfer takes the element engines.
+        void OpenReadRun() {
+            CloseRun();
+            runStart = bufferIndex;
+            readLimit = blockSize;
+        }
+        // Puts stay inside the active part of the buffer and below the largest file offset.
+        void OpenWriteRun() {
+            CloseRun();
+            runStart = bufferIndex;
+            const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
+            putLimit = belowLargestOffset < activeBufferSize
+                           ? static_cast<std::int32_t>(belowLargestOffset)
+                           : activeBufferSize;
+        }
+        void CloseRun() {
+            const std::int32_t moved = bufferIndex - runStart;
+            if (readLimit != 0) readTransfer += moved;
+            if (putLimit != 0 && moved > 0) {
+                writeTransfer += moved;
+                Cover(runStart, bufferIndex);
+            }
+            readLimit = 0;
+            putLimit = 0;
+        }
+        // The counters with the open run's bytes.
+        std::int32_t ReadCount() const {
+            return readTransfer + (readLimit != 0 ? bufferIndex - runStart : 0);
+        }
+        std::int32_t WriteCount() const {
+            return writeTransfer + (putLimit != 0 ? bufferIndex - runStart : 0);
+        }
+        // The valid bytes with those that the open run has put past them.
+        std::int32_t ValidBytes() const {
+            return putLimit != 0 && bufferIndex > blockSize ? bufferIndex : blockSize;
+        }
+        void ClearReadCount() {
+            CloseRun();
+            readTransfer = 0;
+        }
+        void ClearWriteCount() {
+            CloseRun();
+            writeTransfer = 0;
+        }
+        // The bytes from Start to End were put: the modified range and the valid bytes grow to
+        // cover them.
+        void Cover(std::int32_t Start, std::int32_t End) {
+            if (Start < dirtyStart) dirtyStart = Start;
+            if (End > dirtyEnd) dirtyEnd = End;
+            if (End > blockSize) blockSize = End;
+        }
+        // Bytes taken or put at the cursor inside a run.
+        void MoveInRun(std::int32_t Bytes) { bufferIndex += Bytes; }
+        // Bytes taken at the cursor outside a run.
         void Take(std::int32_t Bytes) {
+            CloseRun();
             bufferIndex += Bytes;
             readTransfer += Bytes;
         }
-        // Bytes put at the cursor: the modified range and the valid bytes grow to cover them. The
-        // modified range never ends past the valid bytes, so a put that adds valid bytes ends it
-        // there without looking. A run of puts that appends keeps to the straight path.
+        // Bytes counted as read that went past the window, straight to the caller.
+        void CountRead(std::int32_t Bytes) {
+            CloseRun();
+            readTransfer += Bytes;
+        }
+        // Bytes put at the cursor outside a run.
         void Put(std::int32_t Bytes) {
-            const std::int32_t start = bufferIndex;
-            const std::int32_t end = start + Bytes;
-            if (start < dirtyStart) [[unlikely]] dirtyStart = start;
-            if (end > blockSize) [[likely]] {
-                blockSize = end;
-                dirtyEnd = end;
-            } else if (end > dirtyEnd) {
-                dirtyEnd = end;
-            }
-            bufferIndex = end;
+            CloseRun();
+            Cover(bufferIndex, bufferIndex + Bytes);
+            bufferIndex += Bytes;
             writeTransfer += Bytes;
+        }
+        // The cursor moved to Index inside the window.
+        void MoveCursor(std::int32_t Index) {
+            CloseRun();
+            bufferIndex = Index;
+        }
+        // The window holds Bytes valid bytes from its start, the cursor at the first.
+        void Hold(std::int32_t Bytes) {
+            CloseRun();
+            blockSize = Bytes;
+            bufferIndex = 0;
         }
         // An empty, clean window that starts at the current position.
         void Restart() {
+            CloseRun();
             bufferPos += bufferIndex;
             nextBlockPos = bufferPos;
             bufferIndex = 0;
             blockSize = 0;
             dirtyStart = bufferSize;
             dirtyEnd = 0;
-            RefreshPutLimit();
         }
         // An empty window that starts at Offset.
         void StartAt(std::int32_t Offset) {
+            CloseRun();
             bufferPos = Offset;
             nextBlockPos = Offset;
-            RefreshPutLimit();
         }
         void SetActiveSize(std::int32_t Size) {
+            CloseRun();
             activeBufferSize = Size;
-            RefreshPutLimit();
-        }
-        // The inline puts stay inside the active part of the buffer and below the largest file
-        // offset; the window's start and its active size are only set through the members above,
-        // which keep this limit.
-        void RefreshPutLimit() {
-            const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
-            putLimit = belowLargestOffset < activeBufferSize
-                           ? static_cast<std::int32_t>(belowLargestOffset)
-                           : activeBufferSize;
         }
         void DropBits() {
             bitCount = 0;
@@ -417,11 +476,12 @@ protected:
         }
         // An empty window over the whole buffer, with no pending bits and fresh counters.
         void Reset() {
+            CloseRun();
             bufferIndex = 0;
             blockSize = 0;
             dirtyStart = bufferSize;
             dirtyEnd = 0;
-            SetActiveSize(bufferSize);
+            activeBufferSize = bufferSize;
             readTransfer = 0;
             writeTransfer = 0;
             bitBuffer = 0;
@@ -448,7 +508,8 @@ private:
 
     // The mode bits of the transfers that may take the inline paths: none while no file is bound
     // or bits are pending. Kept by RefreshFastPaths whenever the mode, the binding or the bits
-    // change.
+    // change, which also closes the window's run; the element engines open one only where these
+    // bits allow.
     std::uint32_t m_fastPaths = 0;
     void RefreshFastPaths();
 
@@ -479,6 +540,12 @@ private:
     template <typename Element>
     std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
                              std::int32_t FilePosition);
+    // The element engines for the typed transfers that the inline paths hand on; each then opens
+    // a run in its direction, so that the transfers after it may stay inline.
+    std::int32_t GetThenRun(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,
+                            std::int32_t FilePosition);
+    std::int32_t PutThenRun(const void *Buffer, std::int32_t NumberOfElements,
+                            std::int32_t ElementSize, std::int32_t FilePosition);
     template <typename Element>
     std::int32_t PutElements(const Element *Buffer, std::int32_t NumberOfElements,
                              std::int32_t FilePosition);

@@ -106,10 +106,14 @@ std::int32_t Tresk::PutBinary(const void *Buffer, std::int32_t NumberOfElements,
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
 
+    // Elements to reverse are reversed into a copy: one element on the stack, more on the heap.
     const auto *source = static_cast<const unsigned char *>(Buffer);
+    unsigned char single[kWidestReversedElement];
     unsigned char *reversed = nullptr;
     if (IsBigEndian() && ElementSize >= 2 && ElementSize <= kWidestReversedElement) {
-        reversed = tresk_memory::AllocateArray<unsigned char>(static_cast<std::size_t>(byteCount));
+        reversed = NumberOfElements == 1 ? single
+                                         : tresk_memory::AllocateArray<unsigned char>(
+                                               static_cast<std::size_t>(byteCount));
         if (reversed == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
         ChangeByteOrder(const_cast<void *>(Buffer), reversed, ElementSize, NumberOfElements);
         source = reversed;
@@ -137,7 +141,7 @@ std::int32_t Tresk::PutBinary(const void *Buffer, std::int32_t NumberOfElements,
             failure = written;
         }
     }
-    tresk_memory::Release(reversed);
+    if (reversed != single) tresk_memory::Release(reversed);
     return failure < 0 ? failure : NumberOfElements;
 }
 
@@ -164,6 +168,20 @@ std::int32_t TreskHelpers::GetAllocAs(Tresk &self, Element **Buffer, std::int32_
 std::int32_t Tresk::GetBinary(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,
                               std::int32_t FilePosition) {
     return TreskHelpers::GetInto(*this, Buffer, NumberOfElements, ElementSize, FilePosition);
+}
+
+std::int32_t Tresk::GetThenRun(void *Buffer, std::int32_t NumberOfElements,
+                              std::int32_t ElementSize, std::int32_t FilePosition) {
+    const std::int32_t result = GetBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
+    if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun();
+    return result;
+}
+
+std::int32_t Tresk::PutThenRun(const void *Buffer, std::int32_t NumberOfElements,
+                              std::int32_t ElementSize, std::int32_t FilePosition) {
+    const std::int32_t result = PutBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
+    if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun();
+    return result;
 }
 
 std::int32_t Tresk::GetByteAlloc(unsigned char **Buffer, std::int32_t NumberOfElements,

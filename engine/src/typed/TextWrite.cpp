@@ -29,7 +29,7 @@ std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t
         entered < 0) {
         return entered;
     }
-    const std::int32_t writtenBefore = self.m_window.writeTransfer;
+    const std::int32_t writtenBefore = self.m_window.WriteCount();
     if (FilePosition >= 0) {
         if (const std::int32_t moved = self.SetPosition(FilePosition); moved < 0) return moved;
     }
@@ -72,7 +72,7 @@ std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t
         tresk_memory::Release(units);
         if (put < 0) result = put;
     }
-    self.m_transfer = self.m_window.writeTransfer - writtenBefore;
+    self.m_transfer = self.m_window.WriteCount() - writtenBefore;
     return result;
 }
 

@@ -8,23 +8,23 @@ std::int32_t Tresk::GetTransfer() {
 }
 
 std::int32_t Tresk::GetReadTransfer() {
-    return IsBound() ? m_window.readTransfer : 0;
+    return IsBound() ? m_window.ReadCount() : 0;
 }
 
 void Tresk::ClearReadTransfer() {
-    m_window.readTransfer = 0;
+    m_window.ClearReadCount();
 }
 
 std::int32_t Tresk::GetWriteTransfer() {
-    return IsBound() ? m_window.writeTransfer : 0;
+    return IsBound() ? m_window.WriteCount() : 0;
 }
 
 void Tresk::ClearWriteTransfer() {
-    m_window.writeTransfer = 0;
+    m_window.ClearWriteCount();
 }
 
 std::int32_t Tresk::GetBlockSize() {
-    return IsBound() ? m_window.blockSize : 0;
+    return IsBound() ? m_window.ValidBytes() : 0;
 }
 
 std::int32_t Tresk::GetBufferSize() {

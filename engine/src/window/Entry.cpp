@@ -2,6 +2,7 @@
 #include "TreskHelpers.h"
 
 std::int32_t TreskHelpers::Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid) {
+    self.m_window.CloseRun();
     self.ClearError();
     if (resets != Resets::Nothing) self.m_transfer = 0;
     if (resets == Resets::TransferAndRollBack) self.m_getDone = 0;
@@ -21,4 +22,5 @@ std::int32_t TreskHelpers::Enter(Tresk &self, Resets resets, Needs needs, bool a
 void Tresk::RefreshFastPaths() {
     const bool open = IsBound() && !m_window.BitsPending();
     m_fastPaths = open ? m_mode & (ZVX_MODE_READ | ZVX_MODE_WRITE | ZVX_MODE_BIGEND) : 0;
+    m_window.CloseRun();
 }

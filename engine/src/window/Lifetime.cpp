@@ -77,8 +77,8 @@ std::int32_t Tresk::Initialize(std::int32_t Mode, std::int32_t BufferSize) {
     }
     m_mode = static_cast<std::uint32_t>(Mode);
     m_window.SetActiveSize(m_window.bufferSize);
-    m_window.readTransfer = 0;
-    m_window.writeTransfer = 0;
+    m_window.ClearReadCount();
+    m_window.ClearWriteCount();
     m_getDone = 0;
     return 0;
 }

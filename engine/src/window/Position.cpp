@@ -19,7 +19,7 @@ std::int32_t Tresk::GetPosition() {
 std::int32_t TreskHelpers::MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside) {
     Tresk::Window &window = self.m_window;
     if (window.bufferPos <= Target && Target - window.bufferPos < window.blockSize) {
-        window.bufferIndex = Target - window.bufferPos;
+        window.MoveCursor(Target - window.bufferPos);
         return ResultInside;
     }
     if (const std::int32_t flushed = self.Flush(); flushed < 0) return flushed;

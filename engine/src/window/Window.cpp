@@ -30,6 +30,7 @@ std::int32_t TreskHelpers::RetireWindow(Tresk &self) {
 }
 
 std::int32_t Tresk::ReadBlock(std::int32_t Size) {
+    m_window.CloseRun();
     if (!CanRead()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (CanWrite() && m_window.IsDirty()) {
@@ -41,15 +42,13 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
     m_window.StartAt(m_window.nextBlockPos);
     if (!TreskHelpers::PlaceHandle(*this, m_window.nextBlockPos)) {
-        m_window.blockSize = 0;
-        m_window.bufferIndex = 0;
+        m_window.Hold(0);
         return MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD got = 0;
     const BOOL succeeded = TreskHelpers::ReadHandle(*this, m_buffer, amount, &got);
     const std::int32_t loaded = std::max(static_cast<std::int32_t>(got), 0);
-    m_window.blockSize = loaded;
-    m_window.bufferIndex = 0;
+    m_window.Hold(loaded);
     if (!succeeded) return MapError(ZVX_FAILURE_READ, GetLastError());
     m_window.nextBlockPos += loaded;
     return loaded;
@@ -67,8 +66,7 @@ std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destinat
     const std::int64_t direct = (Wanted - 1) / block * block;
     if (direct == 0 || window.nextBlockPos + direct + block > INT32_MAX) return 0;
     window.StartAt(window.nextBlockPos);
-    window.blockSize = 0;
-    window.bufferIndex = 0;
+    window.Hold(0);
     if (!PlaceHandle(self, window.nextBlockPos)) {
         return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
@@ -78,13 +76,14 @@ std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destinat
     }
     const auto read = static_cast<std::int32_t>(got);
     window.StartAt(window.nextBlockPos + read);
-    window.readTransfer += read;
+    window.CountRead(read);
     self.m_transfer += read;
     if (read > 0) self.m_getDone = 1;
     return read;
 }
 
 std::int32_t Tresk::WriteBlock() {
+    m_window.CloseRun();
     if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (m_window.blockSize < 1 || !m_window.IsDirty()) return 0;

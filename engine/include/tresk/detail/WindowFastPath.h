@@ -1,6 +1,6 @@
-// The typed one-call transfers, inline: a transfer at the current position, with no pending bits,
-// that lies wholly inside the window is copied here without a call into the library, leaving the
-// object exactly as the element engines would; every other transfer goes through the engines.
+// The typed one-call transfers, inline: a transfer at the current position that lies wholly inside
+// the window's open run is copied here without a call into the library, leaving the object exactly
+// as the element engines would; every other transfer goes through the engines, which open a run.
 #pragma once
 
 #include <cstdint>
@@ -48,44 +48,44 @@ inline void CopyElements(void *Target, const void *Source, std::int32_t Count, b
 
 }  // namespace tresk_window
 
-// A read at the current position that the window holds: the cursor and the counters move, then
-// the elements are copied, so that no load of a member waits on a copy that might overlap it.
+// A read at the current position inside the window's read run: the cursor and the state move,
+// then the elements are copied, so that no load of a member waits on a copy that might overlap it.
 template <typename Element>
 inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    const std::uint32_t paths = m_fastPaths;
-    if (!(paths & ZVX_MODE_READ) || FilePosition >= 0 || Buffer == nullptr ||
-        NumberOfElements <= 0 || bytes > m_window.Unread()) [[unlikely]] {
-        return GetBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
+    if (FilePosition >= 0 || Buffer == nullptr || NumberOfElements <= 0 ||
+        bytes > m_window.readLimit - m_window.bufferIndex) [[unlikely]] {
+        return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     const unsigned char *source = m_buffer + WindowOffset();
-    AdvanceRead(static_cast<std::int32_t>(bytes), static_cast<std::int32_t>(bytes));
+    m_window.MoveInRun(static_cast<std::int32_t>(bytes));
+    m_transfer = static_cast<std::int32_t>(bytes);
+    m_getDone = 1;
     m_error = 0;
     m_failure = 0;
     tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements,
-                                        (paths & ZVX_MODE_BIGEND) != 0);
+                                        (m_fastPaths & ZVX_MODE_BIGEND) != 0);
     return NumberOfElements;
 }
 
-// A write at the current position that fits the window below its write limit, as the read.
+// A write at the current position inside the window's write run, as the read.
 template <typename Element>
 inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    const std::uint32_t paths = m_fastPaths;
-    if (!(paths & ZVX_MODE_WRITE) || FilePosition >= 0 || Buffer == nullptr ||
-        NumberOfElements <= 0 || bytes > m_window.putLimit - m_window.bufferIndex) [[unlikely]] {
-        return PutBinary(Buffer, NumberOfElements, sizeof(Element), FilePosition);
+    if (FilePosition >= 0 || Buffer == nullptr || NumberOfElements <= 0 ||
+        bytes > m_window.putLimit - m_window.bufferIndex) [[unlikely]] {
+        return PutThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
     }
     unsigned char *target = m_buffer + WindowOffset();
-    m_window.Put(static_cast<std::int32_t>(bytes));
+    m_window.MoveInRun(static_cast<std::int32_t>(bytes));
     m_transfer = static_cast<std::int32_t>(bytes);
     m_getDone = 0;
     m_error = 0;
     m_failure = 0;
     tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements,
-                                        (paths & ZVX_MODE_BIGEND) != 0);
+                                        (m_fastPaths & ZVX_MODE_BIGEND) != 0);
     return NumberOfElements;
 }
 
