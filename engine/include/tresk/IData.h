@@ -72,6 +72,8 @@ public:
     std::int32_t m_ownsItems = 0;
 
 private:
+    std::int32_t m_room = 0;  // granules the storage has room for, m_blocks or more
+
     std::int32_t GranulesFor(std::int32_t count) const {
         return static_cast<std::int32_t>((static_cast<std::int64_t>(count) + m_growBy - 1) /
                                          m_growBy);
@@ -79,6 +81,7 @@ private:
     std::int32_t Grow(std::int32_t NewCount);
     std::int32_t Shrink(std::int32_t NewCount);
     bool Resize(std::int32_t Blocks);
+    bool Move(std::int32_t Room);
 };
 
 // Resizes the storage for NewCount elements. Growing keeps the count; shrinking below the count
@@ -118,6 +121,7 @@ std::int32_t IData<T>::Shrink(std::int32_t NewCount) {
         m_items = nullptr;
         m_count = 0;
         m_blocks = 0;
+        m_room = 0;
         m_current = -1;
         return 0;
     }
@@ -126,25 +130,39 @@ std::int32_t IData<T>::Shrink(std::int32_t NewCount) {
     return m_count;
 }
 
-// Moves the storage to `Blocks` granules; new slots are zero. On failure nothing changes.
+// Sets the storage to `Blocks` granules; new slots are zero. On failure nothing changes. Growth
+// past the room takes room for twice the granules held, where there is memory for it, so that a
+// long run of additions copies each element a bounded number of times.
 template <typename T>
 bool IData<T>::Resize(std::int32_t Blocks) {
-    const std::size_t capacity =
-        static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(m_growBy);
-    T *items = tresk_memory::AllocateArray<T>(capacity);
-    if (items == nullptr) {
+    const std::int32_t doubled = m_blocks < INT32_MAX / 2 / m_growBy ? 2 * m_blocks : 0;
+    const bool moved = Blocks > m_room    ? (doubled > Blocks && Move(doubled)) || Move(Blocks)
+                       : Blocks < m_blocks ? Move(Blocks)
+                                           : true;
+    if (!moved) {
         m_lastError = kOutOfMemory;
         return false;
     }
+    const auto capacity = static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(m_growBy);
+    if (static_cast<std::size_t>(m_count) < capacity) {
+        std::memset(static_cast<void *>(m_items + m_count), 0, (capacity - m_count) * sizeof(T));
+    }
+    m_blocks = Blocks;
+    return true;
+}
+
+// Moves the elements in use to new storage of `Room` granules; false when there is no memory.
+template <typename T>
+bool IData<T>::Move(std::int32_t Room) {
+    const std::size_t capacity = static_cast<std::size_t>(Room) * static_cast<std::size_t>(m_growBy);
+    T *items = tresk_memory::AllocateArray<T>(capacity);
+    if (items == nullptr) return false;
     if (m_items != nullptr) {
         const std::size_t kept = static_cast<std::size_t>(m_count) < capacity ? m_count : capacity;
         std::memcpy(static_cast<void *>(items), m_items, kept * sizeof(T));
         tresk_memory::Release(m_items);
     }
     m_items = items;
-    if (static_cast<std::size_t>(m_count) < capacity) {
-        std::memset(static_cast<void *>(m_items + m_count), 0, (capacity - m_count) * sizeof(T));
-    }
-    m_blocks = Blocks;
+    m_room = Room;
     return true;
 }

@@ -540,6 +540,13 @@ private:
     template <typename Element>
     std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
                              std::int32_t FilePosition);
+    // A run in one direction, where the inline paths may take that direction.
+    void OpenReadRun() {
+        if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun();
+    }
+    void OpenWriteRun() {
+        if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun();
+    }
     // The element engines for the typed transfers that the inline paths hand on; each then opens
     // a run in its direction, so that the transfers after it may stay inline.
     std::int32_t GetThenRun(void *Buffer, std::int32_t NumberOfElements, std::int32_t ElementSize,

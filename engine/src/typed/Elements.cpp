@@ -173,14 +173,14 @@ std::int32_t Tresk::GetBinary(void *Buffer, std::int32_t NumberOfElements, std::
 std::int32_t Tresk::GetThenRun(void *Buffer, std::int32_t NumberOfElements,
                               std::int32_t ElementSize, std::int32_t FilePosition) {
     const std::int32_t result = GetBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
-    if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun();
+    OpenReadRun();
     return result;
 }
 
 std::int32_t Tresk::PutThenRun(const void *Buffer, std::int32_t NumberOfElements,
                               std::int32_t ElementSize, std::int32_t FilePosition) {
     const std::int32_t result = PutBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
-    if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun();
+    OpenWriteRun();
     return result;
 }
 

@@ -93,6 +93,7 @@ template <typename Unit>
 std::int32_t TreskHelpers::ReadPrefixed(Tresk &self, Unit **Output,
                                         std::int32_t NumberOfCharacters) {
     std::int32_t count = 0;
+    self.OpenReadRun();  // a prefix in the window is read inline
     if (const std::int32_t read = self.GetLong(&count, 1, -1); read <= 0) return read;
     if (count < 0) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     if (count == 0) return DeliverText<Unit>(self, Output, nullptr, 0);

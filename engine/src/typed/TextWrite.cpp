@@ -56,6 +56,7 @@ std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t
     const auto count = static_cast<std::int32_t>(written);
 
     if (Format == ZVX_TEXT_PREFIXED) {
+        self.OpenWriteRun();  // a prefix that fits the window is put inline
         if (const std::int32_t put = self.PutLong(&kept, 1, -1); put < 0) return put;
     }
     std::int32_t result = count;

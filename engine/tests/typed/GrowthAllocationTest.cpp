@@ -73,6 +73,30 @@ TEST_F(EngineTypedGrowthAllocation, StorageThatCannotShrinkStays) {
     EXPECT_EQ(units.m_items[9], 9);
 }
 
+// Growth takes room for twice the granules held, so that a long run of additions makes few
+// copies; where that room cannot be had, the granules needed do.
+TEST_F(EngineTypedGrowthAllocation, GrowthDoublesItsRoomAndFallsBackToWhatIsNeeded) {
+    constexpr int kCount = 256 * 64;
+    IData<int> values;
+    allochook::Scope counting;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(values.Add(i), i + 1);
+    }
+    EXPECT_EQ(allochook::Allocations(), 7u) << "room for 1, 2, 4, ... 64 granules";
+    EXPECT_EQ(values.m_blocks, 64);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(values.m_items[i], i);
+    }
+
+    allochook::FailAllocation(1);
+    EXPECT_EQ(values.Add(-1), kCount + 1);
+    EXPECT_EQ(allochook::Allocations(), 2u) << "room for 128 granules refused, then 65";
+    EXPECT_EQ(values.m_lastError, 0);
+    EXPECT_EQ(values.m_blocks, 65);
+    EXPECT_EQ(values.m_items[kCount], -1);
+    EXPECT_EQ(values.m_items[kCount - 1], kCount - 1);
+}
+
 // A text that ends inside the window is handed out straight from it; one that runs over several
 // windows is collected, granule by granule.
 class EngineTypedCollector : public EngineTest {
