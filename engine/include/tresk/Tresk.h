@@ -345,9 +345,11 @@ protected:
         std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
         std::int32_t bufferSize = 0;        // allocated bytes
         std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
-        std::int32_t readLimit = 0;         // index inline reads may reach: see the runs below
-        std::int32_t putLimit = 0;          // index inline puts may reach: see the runs below
-        std::int32_t runStart = 0;          // cursor where the open run began
+        std::int32_t readLimit = 0;          // index inline reads may reach: see the runs below
+        std::int32_t putLimit = 0;           // index inline puts may reach: see the runs below
+        std::int32_t reversedReadLimit = 0;  // the same for runs that reverse wider elements
+        std::int32_t reversedPutLimit = 0;
+        std::int32_t runStart = 0;  // cursor where the open run began
         std::int32_t blockSize = 0;         // valid bytes in the window
         std::int32_t readTransfer = 0;      // bytes taken by reads, an open read run left out
         std::int32_t writeTransfer = 0;     // bytes put by writes, an open write run left out
@@ -364,45 +366,49 @@ protected:
             return activeBufferSize > 0 ? activeBufferSize : bufferSize;
         }
         // Runs of inline transfers. Between two operations of the engine the inline reads (or
-        // puts) may run in one direction, from runStart up to a limit: while a run is open they
-        // only move the cursor, and what they moved is settled when the run closes: the counter,
-        // and for puts the modified range and the valid bytes. Every operation closes the run as
-        // it starts, and so does every other change of the window; closed, both limits are 0 and
-        // every transfer takes the element engines.
-        void OpenReadRun() {
+        // puts) may run in one direction and one byte order, from runStart up to a limit: while a
+        // run is open they only move the cursor, and what they moved is settled when the run
+        // closes: the counter, and for puts the modified range and the valid bytes. Every
+        // operation closes the run as it starts, and so does every other change of the window;
+        // closed, all limits are 0 and every transfer takes the element engines.
+        void OpenReadRun(bool Reversed) {
             CloseRun();
             runStart = bufferIndex;
-            readLimit = blockSize;
+            (Reversed ? reversedReadLimit : readLimit) = blockSize;
         }
         // Puts stay inside the active part of the buffer and below the largest file offset.
-        void OpenWriteRun() {
+        void OpenWriteRun(bool Reversed) {
             CloseRun();
             runStart = bufferIndex;
             const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
-            putLimit = belowLargestOffset < activeBufferSize
-                           ? static_cast<std::int32_t>(belowLargestOffset)
-                           : activeBufferSize;
+            (Reversed ? reversedPutLimit : putLimit) =
+                belowLargestOffset < activeBufferSize ? static_cast<std::int32_t>(belowLargestOffset)
+                                                      : activeBufferSize;
         }
+        bool InReadRun() const { return (readLimit | reversedReadLimit) != 0; }
+        bool InWriteRun() const { return (putLimit | reversedPutLimit) != 0; }
         void CloseRun() {
             const std::int32_t moved = bufferIndex - runStart;
-            if (readLimit != 0) readTransfer += moved;
-            if (putLimit != 0 && moved > 0) {
+            if (InReadRun()) readTransfer += moved;
+            if (InWriteRun() && moved > 0) {
                 writeTransfer += moved;
                 Cover(runStart, bufferIndex);
             }
             readLimit = 0;
             putLimit = 0;
+            reversedReadLimit = 0;
+            reversedPutLimit = 0;
         }
         // The counters with the open run's bytes.
         std::int32_t ReadCount() const {
-            return readTransfer + (readLimit != 0 ? bufferIndex - runStart : 0);
+            return readTransfer + (InReadRun() ? bufferIndex - runStart : 0);
         }
         std::int32_t WriteCount() const {
-            return writeTransfer + (putLimit != 0 ? bufferIndex - runStart : 0);
+            return writeTransfer + (InWriteRun() ? bufferIndex - runStart : 0);
         }
         // The valid bytes with those that the open run has put past them.
         std::int32_t ValidBytes() const {
-            return putLimit != 0 && bufferIndex > blockSize ? bufferIndex : blockSize;
+            return InWriteRun() && bufferIndex > blockSize ? bufferIndex : blockSize;
         }
         void ClearReadCount() {
             CloseRun();
@@ -540,12 +546,13 @@ private:
     template <typename Element>
     std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
                              std::int32_t FilePosition);
-    // A run in one direction, where the inline paths may take that direction.
+    // A run in one direction, in the mode's byte order, where the inline paths may take that
+    // direction.
     void OpenReadRun() {
-        if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun();
+        if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun(m_fastPaths & ZVX_MODE_BIGEND);
     }
     void OpenWriteRun() {
-        if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun();
+        if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun(m_fastPaths & ZVX_MODE_BIGEND);
     }
     // The element engines for the typed transfers that the inline paths hand on; each then opens
     // a run in its direction, so that the transfers after it may stay inline.

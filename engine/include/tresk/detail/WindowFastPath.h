@@ -50,23 +50,27 @@ inline void CopyElements(void *Target, const void *Source, std::int32_t Count, b
 
 // A read at the current position inside the window's read run: the cursor and the state move,
 // then the elements are copied, so that no load of a member waits on a copy that might overlap it.
+// A run in the stored order is the straight path; a run that reverses the elements has its own.
 template <typename Element>
 inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    if (FilePosition >= 0 || Buffer == nullptr || NumberOfElements <= 0 ||
-        bytes > m_window.readLimit - m_window.bufferIndex) [[unlikely]] {
-        return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
+    const auto take = [&](bool reverse) {
+        const unsigned char *source = m_buffer + WindowOffset();
+        m_window.MoveInRun(static_cast<std::int32_t>(bytes));
+        m_transfer = static_cast<std::int32_t>(bytes);
+        m_getDone = 1;
+        m_error = 0;
+        m_failure = 0;
+        tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, reverse);
+        return NumberOfElements;
+    };
+    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        const std::int32_t cursor = m_window.bufferIndex;
+        if (bytes <= m_window.readLimit - cursor) [[likely]] return take(false);
+        if (bytes <= m_window.reversedReadLimit - cursor) return take(true);
     }
-    const unsigned char *source = m_buffer + WindowOffset();
-    m_window.MoveInRun(static_cast<std::int32_t>(bytes));
-    m_transfer = static_cast<std::int32_t>(bytes);
-    m_getDone = 1;
-    m_error = 0;
-    m_failure = 0;
-    tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements,
-                                        (m_fastPaths & ZVX_MODE_BIGEND) != 0);
-    return NumberOfElements;
+    return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
 }
 
 // A write at the current position inside the window's write run, as the read.
@@ -74,19 +78,22 @@ template <typename Element>
 inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    if (FilePosition >= 0 || Buffer == nullptr || NumberOfElements <= 0 ||
-        bytes > m_window.putLimit - m_window.bufferIndex) [[unlikely]] {
-        return PutThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
+    const auto put = [&](bool reverse) {
+        unsigned char *target = m_buffer + WindowOffset();
+        m_window.MoveInRun(static_cast<std::int32_t>(bytes));
+        m_transfer = static_cast<std::int32_t>(bytes);
+        m_getDone = 0;
+        m_error = 0;
+        m_failure = 0;
+        tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, reverse);
+        return NumberOfElements;
+    };
+    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        const std::int32_t cursor = m_window.bufferIndex;
+        if (bytes <= m_window.putLimit - cursor) [[likely]] return put(false);
+        if (bytes <= m_window.reversedPutLimit - cursor) return put(true);
     }
-    unsigned char *target = m_buffer + WindowOffset();
-    m_window.MoveInRun(static_cast<std::int32_t>(bytes));
-    m_transfer = static_cast<std::int32_t>(bytes);
-    m_getDone = 0;
-    m_error = 0;
-    m_failure = 0;
-    tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements,
-                                        (m_fastPaths & ZVX_MODE_BIGEND) != 0);
-    return NumberOfElements;
+    return PutThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
 }
 
 inline std::int32_t Tresk::GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
