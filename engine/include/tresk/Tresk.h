@@ -546,6 +546,8 @@ private:
     template <typename Element>
     std::int32_t GetElements(Element *Buffer, std::int32_t NumberOfElements,
                              std::int32_t FilePosition);
+    template <typename Element>
+    std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
     // A run in one direction, in the mode's byte order, where the inline paths may take that
     // direction.
     void OpenReadRun() {

@@ -140,6 +140,46 @@ TEST_F(EngineTypedElements, APartialLastElementIsGivenBackAndNotCounted) {
     }
 }
 
+// Reads one element of `width` bytes at the current position with the typed call of that width
+// into `value`, a variable of that width.
+std::int32_t GetOne(Tresk &file, void *value, std::int32_t width) {
+    switch (width) {
+        case 2:
+            return file.GetShort(static_cast<std::int16_t *>(value), 1, -1);
+        case 4:
+            return file.GetLong(static_cast<std::int32_t *>(value), 1, -1);
+        default:
+            return file.GetDouble(static_cast<double *>(value), 1, -1);
+    }
+}
+
+// A one-element typed read that meets a partial element, after whole ones read inline, leaves
+// the partial bytes at the start of the caller's variable and its other bytes as they were.
+TEST_F(EngineTypedElements, AOneElementReadLeavesAPartialElementInTheCallersVariable) {
+    constexpr std::uint8_t kUnwritten = 0xEE;
+    for (const ByteOrder &order : kByteOrders) {
+        for (const std::int32_t width : {2, 4, 8}) {
+            SCOPED_TRACE(::testing::Message() << order.name << ", width " << width);
+            const std::int32_t partial = width - 1;
+            const Bytes original = PatternBytes(static_cast<std::size_t>(2 * width + partial));
+            Tresk file;
+            InitializeAndOpen(file, MakeFile("elements.bin", original), ModeFor(order.bigEndian));
+            std::uint8_t value[8];
+            for (std::int32_t whole = 0; whole < 2; ++whole) {
+                ASSERT_EQ(GetOne(file, value, width), 1);
+            }
+
+            std::memset(value, kUnwritten, sizeof value);
+            EXPECT_EQ(GetOne(file, value, width), 0);
+            EXPECT_TRUE(Clean(file));
+            EXPECT_EQ(file.GetPosition(), 2 * width);
+            Bytes expected(original.end() - partial, original.end());
+            expected.resize(static_cast<std::size_t>(width), kUnwritten);
+            EXPECT_EQ(BytesOf(value, static_cast<std::size_t>(width)), expected);
+        }
+    }
+}
+
 TEST_F(EngineTypedElements, AnAllocatingReadThatReadsNothingLeavesTheCallersBuffer) {
     const struct {
         const char *name;

@@ -70,6 +70,7 @@ inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfEle
         if (bytes <= m_window.readLimit - cursor) [[likely]] return take(false);
         if (bytes <= m_window.reversedReadLimit - cursor) return take(true);
     }
+    if (NumberOfElements == 1 && Buffer != nullptr) return GetOneThenRun(Buffer, FilePosition);
     return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
 }
 
@@ -93,8 +94,33 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
         if (bytes <= m_window.putLimit - cursor) [[likely]] return put(false);
         if (bytes <= m_window.reversedPutLimit - cursor) return put(true);
     }
+    // One element goes through a copy on the stack, as for reads (GetOneThenRun).
+    if (NumberOfElements == 1 && Buffer != nullptr) {
+        const Element one = *Buffer;
+        return PutThenRun(&one, 1, sizeof(Element), FilePosition);
+    }
     return PutThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
 }
+
+// One element goes to the element engine through a copy on the stack, so that the address of the
+// caller's variable never leaves the inline code and the variable may stay in a register. The copy
+// starts as the caller's bytes (which may still be unset: they are copied, not used), so that the
+// bytes of a partial element that the engine leaves behind land exactly as they would.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <typename Element>
+inline std::int32_t Tresk::GetOneThenRun(Element *Buffer, std::int32_t FilePosition) {
+    Element one;
+    std::memcpy(&one, Buffer, sizeof one);
+    const std::int32_t result = GetThenRun(&one, 1, sizeof one, FilePosition);
+    std::memcpy(Buffer, &one, sizeof one);
+    return result;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 inline std::int32_t Tresk::GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
                                    std::int32_t FilePosition) {
