@@ -154,16 +154,21 @@ private:
 };
 
 // One pass over the whole file; with `verify` every element is compared with the stored one.
+// The sum is kept in a local during the pass, as a caller's loop would keep it: summed through
+// the reference, it is loaded and stored for every element, since any out-of-line call of the
+// reader might change it.
 template <typename T, typename Reader>
 bool ReadPass(Reader &reader, bool bigEndian, bool verify, std::uint64_t &sum) {
     if (!reader.Rewind()) return false;
     const auto count = static_cast<std::int64_t>(ElementBytes().size() / sizeof(T));
     T value{};
+    std::uint64_t passSum = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!reader.Next(value)) return false;
         if (verify && !SameAsStored(value, i, bigEndian)) return false;
-        sum += Bits(value);
+        passSum += Bits(value);
     }
+    sum += passSum;
     return !reader.Next(value);
 }
 
