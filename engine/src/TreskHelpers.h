@@ -24,7 +24,35 @@ struct TreskHelpers {
     // closes), clears the failure state, resets what it is told to, and refuses invalid arguments
     // (-1 / 87), a mode without the access needed (-1 / 12) and a missing file (-1 / 6), in this
     // order. Returns 0 or the failure.
-    static std::int32_t Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid = true);
+    static std::int32_t Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid = true) {
+        self.m_window.CloseRun();
+        self.m_error = 0;
+        self.m_failure = 0;
+        if (resets != Resets::Nothing) self.m_transfer = 0;
+        if (resets == Resets::TransferAndRollBack) self.m_getDone = 0;
+        if (!argumentsValid) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+        if (!HasAccess(self, needs)) {
+            return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+        }
+        if (needs != Needs::Nothing && needs != Needs::Mode && !self.IsBound()) {
+            return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+        }
+        return 0;
+    }
+    // Whether the mode has the access that an operation needs.
+    static bool HasAccess(const Tresk &self, Needs needs) {
+        switch (needs) {
+            case Needs::ReadableFile:
+                return self.CanRead();
+            case Needs::WritableFile:
+                return self.CanWrite();
+            case Needs::Mode:
+            case Needs::AccessibleFile:
+                return (self.m_mode & ZVX_MODE_RDWR) != 0;
+            default:
+                return true;
+        }
+    }
 
     // Brings the object's inline paths up to date when it goes out of scope: for the operations
     // that change the pending bits.

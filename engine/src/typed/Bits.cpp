@@ -11,6 +11,7 @@ constexpr unsigned LowBits(std::int32_t count) {
 
 std::int32_t TreskHelpers::SettleBits(Tresk &self) {
     if (self.m_window.bitMode > 0) return CompletePartialByte(self);
+    if (!self.m_window.BitsPending()) return 0;
     const BitsChange change(self);
     self.m_window.DropBits();
     return 0;
