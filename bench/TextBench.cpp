@@ -24,22 +24,32 @@ public:
     TextCheck(bool verify, std::string (*expected)(std::int64_t))
         : m_verify(verify), m_expected(expected) {}
     void Take(const char *text, std::size_t length) {
-        if (m_verify && m_expected(m_count).compare(0, std::string::npos, text, length) != 0)
-            m_wrong = true;
-        m_sum += length;
-        ++m_count;
+        if (m_verify) Check(text, length);
+        Count(length);
     }
-    // A UTF-16 text of the written letters, compared through its low bytes.
+    // A UTF-16 text of the written letters, compared through its low bytes; narrowed only when
+    // verified, so that a timed pass measures the reader, not the narrowing.
     void Take(const char16_t *text, std::size_t length) {
-        std::string narrow(length, ' ');
-        for (std::size_t i = 0; i < length; ++i)
-            narrow[i] = static_cast<char>(text[i]);
-        Take(narrow.data(), length);
+        if (m_verify) {
+            std::string narrow(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                narrow[i] = static_cast<char>(text[i]);
+            Check(narrow.data(), length);
+        }
+        Count(length);
     }
     bool Passed(std::int64_t wanted) const { return !m_wrong && m_count == wanted; }
     std::uint64_t Sum() const { return m_sum; }
 
 private:
+    void Check(const char *text, std::size_t length) {
+        if (m_expected(m_count).compare(0, std::string::npos, text, length) != 0) m_wrong = true;
+    }
+    void Count(std::size_t length) {
+        m_sum += length;
+        ++m_count;
+    }
+
     bool m_verify;
     std::string (*m_expected)(std::int64_t);
     bool m_wrong = false;
