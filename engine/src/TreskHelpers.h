@@ -26,8 +26,7 @@ struct TreskHelpers {
     // order. Returns 0 or the failure.
     static std::int32_t Enter(Tresk &self, Resets resets, Needs needs, bool argumentsValid = true) {
         self.m_window.CloseRun();
-        self.m_error = 0;
-        self.m_failure = 0;
+        self.ClearError();
         if (resets != Resets::Nothing) self.m_transfer = 0;
         if (resets == Resets::TransferAndRollBack) self.m_getDone = 0;
         if (!argumentsValid) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);

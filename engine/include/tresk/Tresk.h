@@ -109,7 +109,10 @@ public:
     // Failure state. Every operation returns a count, an offset or 0 on success, and a negative
     // ZVX_FAILURE_* code on failure; the searches return ZVX_FAILURE_NOTFOUND when nothing is
     // found, which is no failure.
-    void ClearError();
+    void ClearError() {
+        m_error = 0;
+        m_failure = 0;
+    }
     std::int32_t GetError();
     std::int32_t GetFailure();
     // The text of GetError() in Description, which holds Size + 1 characters: a terminator is

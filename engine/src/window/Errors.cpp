@@ -24,11 +24,6 @@ std::int32_t Tresk::MapError(std::int32_t Failure, std::int32_t Error) {
     return Failure;
 }
 
-void Tresk::ClearError() {
-    m_error = 0;
-    m_failure = 0;
-}
-
 std::int32_t Tresk::GetError() {
     return m_error;
 }
