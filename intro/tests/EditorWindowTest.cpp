@@ -325,6 +325,49 @@ TEST_F(EditorWindowTest, DataSetTooLargeForItsSlotIsRefusedWithItsSize) {
     EXPECT_EQ(List()->count(), 0);
 }
 
+// Two windows on one file, as two programs: each list catches up with the file at every load and
+// save, so that neither writes over the other's data set.
+TEST_F(EditorWindowTest, SecondWindowsAppendIsKeptAndGoneDataSetsAreRefused) {
+    WriteDataSets({false});
+    ASSERT_EQ(Start(), 0);
+    DataSetFile otherFile(Widen(Folder()));
+    RecordingSeam otherMessages;
+    EditorWindow other(otherFile, otherMessages);
+    ASSERT_EQ(other.Start(), 0);
+    other.findChild<QLineEdit *>("112")->setText("29");
+    QTest::mouseClick(other.findChild<QPushButton *>("203"), Qt::LeftButton);
+    ASSERT_TRUE(otherMessages.messages.empty());
+    const Bytes others = ReadWholeFile(DataPath());
+
+    Type(112, "30");
+    Click(203);
+    ASSERT_TRUE(m_messages.messages.empty());
+    ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(List()->itemText(2), "SET #3");
+    EXPECT_EQ(List()->currentIndex(), 2);
+    Select(2);
+    Click(200);
+    Type(112, "31");
+    Click(202);
+    ASSERT_TRUE(m_messages.messages.empty());
+    const Bytes stored = ReadWholeFile(DataPath());
+    ASSERT_EQ(stored.size(), 3u * kSlotSize);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 2 * kSlotSize), others);
+    EXPECT_EQ(stored[2 * kSlotSize + 10], 31);
+
+    ASSERT_TRUE(WriteWholeFile(DataPath(), Bytes(stored.begin(), stored.begin() + kSlotSize)));
+    Click(202);
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text,
+              "The file no longer holds SET #3.\n\nIt holds 1 data set now, as the list shows; "
+              "another program has changed it. Nothing was read or written.");
+    EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
+    EXPECT_EQ(SizeOnDisk(DataPath()), kSlotSize);
+    EXPECT_EQ(List()->count(), 1);
+    EXPECT_EQ(List()->currentIndex(), -1);
+    EXPECT_EQ(BoxText(112), "31");
+}
+
 TEST_F(EditorWindowTest, StartThatCannotOpenTheFileShowsWhyAndCloses) {
     ASSERT_EQ(mkdir(DataPath().c_str(), 0777), 0);
     EXPECT_EQ(Start(), ZVX_FAILURE_OPEN);

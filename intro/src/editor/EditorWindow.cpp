@@ -90,19 +90,24 @@ std::int32_t EditorWindow::Start() {
 
 std::int32_t EditorWindow::PrepareEditor() {
     if (const std::int32_t prepared = m_file.PrepareDataSetFile(); prepared != 0) return prepared;
-    AddListItems();
-    m_load->setEnabled(m_file.Count() >= 1);
+    ShowCount();
     m_list->setCurrentIndex(-1);
     m_file.SetCurrentIndex(-1);
     m_save->setEnabled(false);
     return m_file.CreateDataSet();
 }
 
-// One item for each data set that the list does not show yet, numbered from 1.
-void EditorWindow::AddListItems() {
+// The list shows one item for each data set of the file, numbered from 1; a selected item whose
+// data set is gone leaves no selection. Load is enabled when there is a data set.
+void EditorWindow::ShowCount() {
+    const int selected = m_list->currentIndex();
     while (m_list->count() < m_file.Count()) {
         m_list->addItem(QString::asprintf("SET #%d", m_list->count() + 1));
     }
+    while (m_list->count() > m_file.Count())
+        m_list->removeItem(m_list->count() - 1);
+    if (selected >= m_list->count()) m_list->setCurrentIndex(-1);
+    m_load->setEnabled(m_file.Count() >= 1);
 }
 
 void EditorWindow::Load() {
@@ -113,7 +118,9 @@ void EditorWindow::Load() {
                                MessageIcon::Information});
         return;
     }
-    if (const std::int32_t loaded = m_file.LoadDataSet(index); loaded != 0) {
+    const std::int32_t loaded = m_file.LoadDataSet(index);
+    ShowCount();
+    if (loaded != 0) {
         ShowFailure(loaded);
         return;
     }
@@ -136,15 +143,12 @@ void EditorWindow::Save(bool asNew) {
     }
     const std::int32_t saved = m_file.SaveDataSet(asNew ? -1 : m_file.CurrentIndex());
     DataSetToControls(m_file, *this);
+    ShowCount();
     if (saved != 0) {
         ShowFailure(saved);
         return;
     }
-    if (asNew) {
-        AddListItems();
-        m_list->setCurrentIndex(m_file.Count() - 1);
-        m_load->setEnabled(true);
-    }
+    if (asNew) m_list->setCurrentIndex(m_file.CurrentIndex());
 }
 
 void EditorWindow::ShowFailure(std::int32_t code) {
