@@ -81,14 +81,14 @@ std::int32_t DataSetFile::SaveDataSet(std::int32_t index) {
     if (const std::int32_t opened = OpenCounted(); opened != 0) return opened;
     if (index >= m_count) return Gone();
     std::int32_t appended = -1;
-    const std::int32_t written = RunSteps(
-        [&] { return m_engine.SetActiveBufferSize(kSlotSize); },
-        [&] {
-            return index >= 0 ? m_engine.SetPosition(index * kSlotSize)
-                              : (appended = StartAppend());
-        },
-        [&] { return WriteFields(); }, [&] { return PadLastSlot(); },
-        [&] { return CountDataSets(); });
+    const std::int32_t written =
+        RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
+                 [&] {
+                     return index >= 0 ? m_engine.SetPosition(index * kSlotSize)
+                                       : (appended = StartAppend());
+                 },
+                 [&] { return WriteFields(); }, [&] { return PadLastSlot(); },
+                 [&] { return CountDataSets(); });
     if (const std::int32_t closed = CloseAfter(written); closed < 0) return closed;
     if (index == -1) m_currentIndex = appended;
     return 0;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -85,6 +86,17 @@ protected:
         QLineEdit *edit = Find<QLineEdit>(id);
         edit->clear();
         QTest::keyClicks(edit, text);
+    }
+    // Empties the box and gives it the focus.
+    void Clear(int id) {
+        QWidget *box = Find<QWidget>(id);
+        m_window->SetText(id, u"");
+        box->setFocus();
+    }
+    // Pastes `text` from the clipboard with the keyboard.
+    void Paste(QWidget *box, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
     QString BoxText(int id) const {
         if (auto *edit = m_window->findChild<QPlainTextEdit *>(QString::number(id))) {
@@ -214,21 +226,78 @@ TEST_F(EditorWindowTest, FailedLoadKeepsTheBoxesAndMovesTheIndexThatSaveWritesTo
               first);
 }
 
-TEST_F(EditorWindowTest, BoxesDeliverAtMost254CharactersAndTheFixedTextStores100) {
+TEST_F(EditorWindowTest, BoxesTakeAtMost254CharactersTypedPastedOrSet) {
     ASSERT_EQ(Start(), 0);
-    const QString typed(300, QLatin1Char('t'));
-    Find<QPlainTextEdit>(124)->setPlainText(typed);
-    Find<QPlainTextEdit>(127)->setPlainText(typed);
+    const QString many(300, QLatin1Char('t'));
+    for (const int id : {112, 124, 126, 127}) {
+        QWidget *box = Find<QWidget>(id);
+        Clear(id);
+        Paste(box, many);
+        EXPECT_EQ(BoxText(id), many.left(254)) << id;
+        QTest::keyClicks(box, "u");
+        EXPECT_EQ(BoxText(id), many.left(254)) << id << " takes no 255th character";
+    }
+    Type(112, "0");
+    m_window->SetText(125, std::u16string(300, u'n'));
+    EXPECT_EQ(BoxText(125).size(), 254);
+
+    // In a multi-line box a line break takes two characters, CR and LF.
+    QWidget *box = Find<QWidget>(125);
+    Clear(125);
+    Paste(box, QString(253, QLatin1Char('x')));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(BoxText(125), QString(253, QLatin1Char('x'))) << "no room for a line break";
+    QTest::keyClicks(box, "y");
+    EXPECT_EQ(m_window->Text(125).size(), 254u);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    Paste(box, QString(300, QLatin1Char('l')).replace(120, 4, QLatin1String("\r\n\r\n")));
+    EXPECT_EQ(m_window->Text(125),
+              std::u16string(120, u'l') + u"\r\n\r\n" + std::u16string(130, u'l'));
+
     Click(203);
     ASSERT_TRUE(m_messages.messages.empty());
-    EXPECT_EQ(BoxText(124), typed.left(254));
-    EXPECT_EQ(BoxText(127), typed.left(254));
+    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), std::u16string(254, u't'));
     EXPECT_EQ(std::u16string(m_file->Data().texts[3].text).size(), 254u);
-
     Select(0);
     Click(200);
-    EXPECT_EQ(BoxText(124), typed.left(254));
-    EXPECT_EQ(BoxText(127), typed.left(100));
+    EXPECT_EQ(BoxText(124), many.left(254));
+    EXPECT_EQ(BoxText(127), many.left(100)) << "the fixed text stores 100 characters";
+}
+
+TEST_F(EditorWindowTest, OneLineBoxesTakeNoLineBreakTypedPastedOrSet) {
+    ASSERT_EQ(Start(), 0);
+    const int boxes[] = {126, 127, 136, 137};
+    for (const int id : boxes) {
+        QLineEdit *box = Find<QLineEdit>(id);
+        box->setFocus();
+        QTest::keyClicks(box, "abc");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "def");
+        EXPECT_EQ(box->text(), "abcdef") << id;
+        Clear(id);
+        Paste(box, "My fixed text\r\nsecond line");
+        EXPECT_EQ(box->text(), "My fixed text") << id << " keeps the first line of a paste";
+        box->setText("XY");
+        box->setCursorPosition(1);
+        Paste(box, "12\n34");
+        EXPECT_EQ(box->text(), "X12Y") << id;
+        EXPECT_EQ(box->cursorPosition(), 3) << id;
+    }
+    Click(203);
+    ASSERT_TRUE(m_messages.messages.empty());
+    EXPECT_EQ(std::u16string(m_file->Data().texts[2].text), u"X12Y");
+    EXPECT_EQ(std::u16string(m_file->Data().texts[3].text), u"X12Y");
+    const VariantValues variant = ReadVariant(m_file->Data());
+    EXPECT_EQ(variant.texts[0], u"X12Y");
+    EXPECT_EQ(variant.texts[1], u"X12Y");
+
+    Click(201);
+    Select(0);
+    Click(200);
+    for (const int id : boxes)
+        EXPECT_EQ(BoxText(id), "X12Y") << id << " after the load";
+    m_window->SetText(127, u"one\r\ntwo");
+    EXPECT_EQ(BoxText(127), "one");
 }
 
 TEST_F(EditorWindowTest, LineBreaksOfTheMultiLineBoxesSurviveASaveAndALoadAsCrLf) {
@@ -308,10 +377,8 @@ TEST_F(EditorWindowTest, TabVisitsTheControlsInTheTemplatesOrder) {
 
 TEST_F(EditorWindowTest, DataSetTooLargeForItsSlotIsRefusedWithItsSize) {
     ASSERT_EQ(Start(), 0);
-    const QString text(254, QLatin1Char('u'));
-    for (const int id : {124, 125, 136, 137})
-        Find<QPlainTextEdit>(id)->setPlainText(text);
-    Find<QLineEdit>(126)->setText(text);
+    for (const int id : {124, 125, 126, 136, 137})
+        m_window->SetText(id, std::u16string(254, u'u'));
     for (const int id : {128, 129, 130})
         Find<QCheckBox>(id)->setChecked(true);
     Click(203);

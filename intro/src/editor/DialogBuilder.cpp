@@ -6,16 +6,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include "LineBox.h"
+#include "MultiLineBox.h"
 
 namespace intro {
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-// Multi-line boxes this tall or taller show scroll bars; lower ones scroll as the caret moves.
-constexpr int kScrollBarHeight = 24;
 // The height of one item of the list's drop-down part, in dialog units.
 constexpr int kListItemHeight = 10;
 
@@ -37,17 +37,9 @@ QWidget *MakeWidget(const ControlTemplate &control, QWidget *parent) {
             return box;
         }
         case ControlKind::LineEdit:
-            return new QLineEdit(parent);
-        case ControlKind::MultiLineEdit: {
-            auto *edit = new QPlainTextEdit(parent);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setTabChangesFocus(true);
-            const Qt::ScrollBarPolicy bars =
-                control.height >= kScrollBarHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-            edit->setHorizontalScrollBarPolicy(bars);
-            edit->setVerticalScrollBarPolicy(bars);
-            return edit;
-        }
+            return MakeLineBox(parent);
+        case ControlKind::MultiLineEdit:
+            return new MultiLineBox(parent);
         case ControlKind::DropDownList: {
             auto *list = new QComboBox(parent);
             list->setEditable(false);

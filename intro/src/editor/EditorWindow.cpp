@@ -6,13 +6,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "ControlIds.h"
 #include "DialogBuilder.h"
 #include "FailureText.h"
 #include "FieldConversions.h"
+#include "MultiLineBox.h"
 #include "ProgramIcon.h"
 
 namespace intro {
@@ -28,14 +28,6 @@ QString ToQString(std::u16string_view text) {
 std::u16string FromQString(const QString &text) {
     return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
                           static_cast<std::size_t>(text.size()));
-}
-
-// The text of a multi-line box with its line breaks as CR LF.
-QString StoredForm(const QPlainTextEdit &edit) {
-    QString text = edit.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return text;
 }
 
 }  // namespace
@@ -181,17 +173,17 @@ QWidget *EditorWindow::Control(std::int32_t id) const {
 
 std::u16string EditorWindow::Text(std::int32_t id) const {
     QWidget *control = Control(id);
-    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(control)) {
-        return FromQString(StoredForm(*edit));
+    if (const auto *box = dynamic_cast<const MultiLineBox *>(control)) {
+        return FromQString(box->StoredText());
     }
     return FromQString(static_cast<const QLineEdit *>(control)->text());
 }
 
 void EditorWindow::SetText(std::int32_t id, std::u16string_view text) {
     QWidget *control = Control(id);
-    QString shown = ToQString(text);
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {
-        edit->setPlainText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    const QString shown = ToQString(text);
+    if (auto *box = dynamic_cast<MultiLineBox *>(control)) {
+        box->SetStoredText(shown);
         return;
     }
     auto *line = static_cast<QLineEdit *>(control);

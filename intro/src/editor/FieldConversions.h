@@ -9,8 +9,7 @@
 
 namespace intro {
 
-// The most characters that a control delivers, and that a control is given.
-constexpr std::size_t kControlTextLimit = 254;
+// The most characters that a control is given.
 constexpr std::size_t kShownTextLimit = 255;
 
 // Shows every field; 0, or kPlatformFailure when an element of the variant cannot be taken out
