@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QtMath>
 
 #include "DataSetFixture.h"
+#include "DialogTemplate.h"
 #include "EditorWindow.h"
 #include "MessageSeam.h"
 
@@ -444,6 +447,141 @@ TEST_F(EditorWindowTest, StartThatCannotOpenTheFileShowsWhyAndCloses) {
     EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
     EXPECT_EQ(m_messages.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+}  // namespace
+}  // namespace intro::test
+
+namespace intro::test {
+namespace {
+
+template <typename Convert>
+QString Converted(Convert &&convert) {
+    BSTR text = nullptr;
+    EXPECT_EQ(convert(&text), S_OK);
+    const QString converted = QString::fromUtf16(text, SysStringLen(text));
+    SysFreeString(text);
+    return converted;
+}
+
+DATE DateOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    time.wSecond = second;
+    DATE date = 0;
+    EXPECT_TRUE(SystemTimeToVariantTime(&time, &date));
+    return date;
+}
+
+// The window at the scale factor of the run (QT_SCALE_FACTOR; these tests run at 1, 1.5 and 2).
+class EditorSizes : public EditorWindowTest {
+protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        ASSERT_EQ(Start(), 0);
+        const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+        EXPECT_EQ(m_window->devicePixelRatioF(), scale.isEmpty() ? 1.0 : scale.toDouble());
+    }
+
+    // The x of the box's cursor at `position`, after the box has been painted.
+    static int CursorX(QLineEdit *box, int position) {
+        box->setCursorPosition(position);
+        box->grab();
+        return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    }
+};
+
+// The longest texts that the conversions give, each for the boxes of its field. With the cursor
+// at the end of the text, the text has not scrolled: the end lies as far from the start as the
+// text is wide in the box's font.
+TEST_F(EditorSizes, EveryBoxShowsTheLongestValueOfItsFieldWhole) {
+    const double lowestDouble = -std::numeric_limits<double>::max();
+    const float lowestSingle = -std::numeric_limits<float>::max();
+    CY lowestCurrency{};
+    lowestCurrency.int64 = INT64_MIN;
+    DECIMAL lowestDecimal{};
+    lowestDecimal.scale = 28;
+    lowestDecimal.sign = DECIMAL_NEG;
+    lowestDecimal.Hi32 = UINT32_MAX;
+    lowestDecimal.Lo64 = UINT64_MAX;
+    const DATE dates[] = {DateOf(2026, 12, 31, 23, 59, 59), DateOf(2026, 10, 28, 10, 58, 58)};
+    const struct {
+        std::vector<int> boxes;
+        QString text;
+    } cases[] = {
+        {{106, 107, 108, 132, 133, 134, 135},
+         Converted([](BSTR *t) { return VarBstrFromUI1(255, 0x0800, 0, t); })},
+        {{109, 110, 111},
+         Converted([](BSTR *t) { return VarBstrFromI2(INT16_MIN, 0x0800, 0, t); })},
+        {{112, 113, 114},
+         Converted([](BSTR *t) { return VarBstrFromI4(INT32_MIN, 0x0800, 0, t); })},
+        {{115, 116}, Converted([&](BSTR *t) { return VarBstrFromR4(lowestSingle, 0x0800, 0, t); })},
+        {{117, 118, 138},
+         Converted([&](BSTR *t) { return VarBstrFromR8(lowestDouble, 0x0800, 0, t); })},
+        {{119, 120, 139},
+         Converted([&](BSTR *t) { return VarBstrFromDate(dates[0], 0x0800, 0, t); })},
+        {{119, 120, 139},
+         Converted([&](BSTR *t) { return VarBstrFromDate(dates[1], 0x0800, 0, t); })},
+        {{121, 122},
+         Converted([&](BSTR *t) { return VarBstrFromCy(lowestCurrency, 0x0800, 0, t); })},
+        {{123}, Converted([&](BSTR *t) { return VarBstrFromDec(&lowestDecimal, 0x0800, 0, t); })},
+    };
+    EXPECT_EQ(cases[2].text, "-2147483648");
+    EXPECT_EQ(cases[4].text, "-1.79769313486232E+308");
+    EXPECT_EQ(cases[5].text, "12/31/2026 11:59:59 PM");
+    for (const auto &each : cases) {
+        for (const int id : each.boxes) {
+            QLineEdit *box = Find<QLineEdit>(id);
+            m_window->SetText(id, each.text.toStdU16String());
+            ASSERT_EQ(box->text(), each.text);
+            const int start = CursorX(box, 0);
+            const int end = CursorX(box, static_cast<int>(each.text.size()));
+            const int width = QFontMetrics(box->font()).horizontalAdvance(each.text);
+            EXPECT_GE(end - start, width - 1) << id << " cuts " << each.text.toStdString();
+            EXPECT_LT(end, box->width()) << id;
+        }
+    }
+}
+
+// The sides of `box` whose frame does not show in the window's picture `window`: the middle of
+// the side, within the box's outermost two device pixels, is no darker than the box's face.
+std::vector<std::string> MissingFrameSides(const QImage &window, QWidget *box) {
+    const qreal scale = window.devicePixelRatio();
+    const QRect area(QPoint(qCeil(box->x() * scale), qCeil(box->y() * scale)),
+                     QPoint(qFloor((box->x() + box->width()) * scale) - 1,
+                            qFloor((box->y() + box->height()) * scale) - 1));
+    const QPoint middle = area.center();
+    const struct {
+        const char *name;
+        QPoint edge;
+        QPoint inward;
+    } sides[] = {{"left", {area.left(), middle.y()}, {1, 0}},
+                 {"right", {area.right(), middle.y()}, {-1, 0}},
+                 {"top", {middle.x(), area.top()}, {0, 1}},
+                 {"bottom", {middle.x(), area.bottom()}, {0, -1}}};
+    constexpr int kFaceGray = 230;
+    std::vector<std::string> missing;
+    for (const auto &side : sides) {
+        bool shown = false;
+        for (int depth = 0; depth < 2; ++depth)
+            shown |= qGray(window.pixel(side.edge + depth * side.inward)) < kFaceGray;
+        if (!shown) missing.push_back(side.name);
+    }
+    return missing;
+}
+
+TEST_F(EditorSizes, EveryBoxShowsItsWholeFrame) {
+    const QImage window = m_window->grab().toImage();
+    for (const ControlTemplate &control : Controls()) {
+        if (control.kind != ControlKind::LineEdit && control.kind != ControlKind::MultiLineEdit)
+            continue;
+        EXPECT_EQ(MissingFrameSides(window, Find<QWidget>(control.id)), std::vector<std::string>())
+            << control.id;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "DialogBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -10,6 +13,7 @@
 
 #include "LineBox.h"
 #include "MultiLineBox.h"
+#include "ValueWidths.h"
 
 namespace intro {
 
@@ -58,16 +62,21 @@ QWidget *MakeWidget(const ControlTemplate &control, QWidget *parent) {
 
 }  // namespace
 
-DialogUnits::DialogUnits(const QFont &font) {
+DialogUnits::DialogUnits(const QFont &font, std::span<const ControlTemplate> controls) {
     const QFontMetrics metrics(font);
     const int alphabetLength = static_cast<int>(sizeof(kAlphabet)) - 1;
-    m_baseX =
+    const int baseX =
         (metrics.horizontalAdvance(QString::fromLatin1(kAlphabet)) / (alphabetLength / 2) + 1) / 2;
+    m_unitX = baseX / 4.0;
+    for (const ControlTemplate &control : controls) {
+        if (control.kind != ControlKind::LineEdit) continue;
+        m_unitX = std::max(m_unitX, qreal(NeededWidth(control.id, font)) / control.width);
+    }
     m_baseY = metrics.height();
 }
 
 int DialogUnits::X(int units) const {
-    return units * m_baseX / 4;
+    return static_cast<int>(std::ceil(units * m_unitX));
 }
 
 int DialogUnits::Y(int units) const {

@@ -53,7 +53,7 @@ EditorWindow::EditorWindow(DataSetFile &file, MessageSeam &messages, QWidget *pa
 }
 
 void EditorWindow::BuildControls() {
-    const DialogUnits units(font());
+    const DialogUnits units(font(), Controls());
     for (const ControlTemplate &decoration : Decorations())
         BuildControl(decoration, units, this);
     QWidget *previous = nullptr;

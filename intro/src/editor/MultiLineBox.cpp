@@ -3,6 +3,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionFrame>
 
 #include "ControlTexts.h"
 #include "LineBreaks.h"
@@ -50,6 +52,22 @@ QString TypedText(const QKeyEvent &event) {
 MultiLineBox::MultiLineBox(QWidget *parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(true);
+    // The box has the frame of a one-line box, which the style draws whole at any position and
+    // scale factor; the text area and the scroll bars lie inside it.
+    setFrameShape(QFrame::NoFrame);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    setViewportMargins(frame, frame, frame, frame);
+}
+
+bool MultiLineBox::event(QEvent *event) {
+    if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    frame.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
+    return true;
 }
 
 QString MultiLineBox::StoredText() const {
