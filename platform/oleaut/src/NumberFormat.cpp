@@ -1,8 +1,10 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace oleaut {
 
@@ -21,26 +23,77 @@ struct Significand {
     int exponent = 0;
 };
 
+// Enough room for every significant digit of a double or float, which has at most 767.
+constexpr int kMaxExactDigits = 780;
+
 void DropTrailingZeros(Significand &number) {
     while (number.count > 1 && number.digits[number.count - 1] == '0')
         --number.count;
 }
 
-// The digits of the scientific notation of to_chars: "-d.ddde+XX".
+// The scientific notation of to_chars with `precision` digits after the point: "-d.ddde+XX".
+template <typename Real>
+char *Scientific(Real value, int precision, char *text, std::size_t size) {
+    return std::to_chars(text, text + size, value, std::chars_format::scientific, precision).ptr;
+}
+
+// The digit `index` (0 the first) of the scientific notation "-d.ddde+XX".
+char DigitAt(const char *scientific, int index) {
+    if (*scientific == '-') ++scientific;
+    return scientific[index == 0 ? 0 : index + 1];
+}
+
+// The most significant decimal digits that the value can have: the digits before the point and
+// one after it for each binary digit of the fraction.
+template <typename Real>
+int ExactDigitCount(Real value, int decimalExponent) {
+    int binaryExponent;
+    std::frexp(value, &binaryExponent);
+    int fractionBits = std::max(0, std::numeric_limits<Real>::digits - binaryExponent);
+    return std::clamp(decimalExponent + 1 + fractionBits, 1, kMaxExactDigits);
+}
+
+// Whether the value's exact digits beyond the first `digits` reach half of the last one kept.
+// Rounded to one digit more, only a 5 there leaves the answer to the exact digits.
+template <typename Real>
+bool RoundsUp(Real value, int digits, const char *oneMore, int decimalExponent) {
+    char next = DigitAt(oneMore, digits);
+    if (next != '5') return next > '5';
+    char exact[kMaxExactDigits + 16];
+    Scientific(value, ExactDigitCount(value, decimalExponent) - 1, exact, sizeof exact);
+    return DigitAt(exact, digits) >= '5';
+}
+
+// Adds one to the last digit, carrying: "999" becomes "1" with the exponent one higher.
+void AddOneToLastDigit(Significand &number) {
+    int at = number.count - 1;
+    for (; at >= 0 && number.digits[at] == '9'; --at)
+        number.digits[at] = '0';
+    if (at >= 0) {
+        ++number.digits[at];
+        return;
+    }
+    number.digits[0] = '1';
+    number.count = 1;
+    ++number.exponent;
+}
+
+// The value's digits rounded to `digits` significant ones by their exact value, a tie away from
+// zero: the float 654322.25 is 654322.3.
 template <typename Real>
 Significand RoundedSignificand(Real value, int digits) {
     char scientific[48];
-    char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
-                              std::chars_format::scientific, digits - 1)
-                    .ptr;
+    char *end = Scientific(value, digits, scientific, sizeof scientific);
     Significand number;
     const char *at = scientific;
     number.negative = *at == '-';
     if (number.negative) ++at;
-    for (; *at != 'e'; ++at) {
+    for (; *at != 'e' && number.count < digits; ++at) {
         if (*at != '.') number.digits[number.count++] = *at;
     }
-    std::from_chars(at + 1 + (at[1] == '+'), end, number.exponent);
+    const char *exponent = std::find(at, static_cast<const char *>(end), 'e') + 1;
+    std::from_chars(exponent + (*exponent == '+'), end, number.exponent);
+    if (RoundsUp(value, digits, scientific, number.exponent)) AddOneToLastDigit(number);
     DropTrailingZeros(number);
     return number;
 }
