@@ -1,10 +1,13 @@
 #include "NumberFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace oleaut {
 
@@ -23,45 +26,78 @@ struct Significand {
     int exponent = 0;
 };
 
-// Enough room for every significant digit of a double or float, which has at most 767.
-constexpr int kMaxExactDigits = 780;
+// Whole numbers below this are tested for ties in 64-bit arithmetic.
+constexpr double kTwoTo64 = 18446744073709551616.0;
 
 void DropTrailingZeros(Significand &number) {
     while (number.count > 1 && number.digits[number.count - 1] == '0')
         --number.count;
 }
 
-// The scientific notation of to_chars with `precision` digits after the point: "-d.ddde+XX".
+// The first `digits` significant digits of to_chars's scientific notation "-d.ddde+XX", the sign
+// and the exponent.
 template <typename Real>
-char *Scientific(Real value, int precision, char *text, std::size_t size) {
-    return std::to_chars(text, text + size, value, std::chars_format::scientific, precision).ptr;
+Significand ScientificSignificand(Real value, int digits, int precision) {
+    char scientific[48];
+    char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                              std::chars_format::scientific, precision)
+                    .ptr;
+    Significand number;
+    const char *at = scientific;
+    number.negative = *at == '-';
+    if (number.negative) ++at;
+    for (; *at != 'e'; ++at) {
+        if (*at != '.' && number.count < digits) number.digits[number.count++] = *at;
+    }
+    std::from_chars(at + 1 + (at[1] == '+'), end, number.exponent);
+    return number;
 }
 
-// The digit `index` (0 the first) of the scientific notation "-d.ddde+XX".
-char DigitAt(const char *scientific, int index) {
-    if (*scientific == '-') ++scientific;
-    return scientific[index == 0 ? 0 : index + 1];
+std::uint64_t PowerOfTen(int exponent) {
+    std::uint64_t power = 1;
+    while (exponent-- > 0)
+        power *= 10;
+    return power;
 }
 
-// The most significant decimal digits that the value can have: the digits before the point and
-// one after it for each binary digit of the fraction.
+// Whether a whole number lies exactly halfway between two of `digits` significant digits: its
+// digits after them are a 5 and zeros. At 2^64 and above none is, for the digits shown (15 of a
+// double, 7 of a single): the odd part of such a tie has more digits than the type's mantissa
+// holds.
 template <typename Real>
-int ExactDigitCount(Real value, int decimalExponent) {
-    int binaryExponent;
-    std::frexp(value, &binaryExponent);
-    int fractionBits = std::max(0, std::numeric_limits<Real>::digits - binaryExponent);
-    return std::clamp(decimalExponent + 1 + fractionBits, 1, kMaxExactDigits);
+bool IsWholeTie(Real magnitude, int digits, int decimalExponent) {
+    if (decimalExponent < digits || magnitude >= kTwoTo64) return false;
+    std::uint64_t unit = PowerOfTen(decimalExponent - digits);
+    return static_cast<std::uint64_t>(magnitude) % (10 * unit) == 5 * unit;
 }
 
-// Whether the value's exact digits beyond the first `digits` reach half of the last one kept.
-// Rounded to one digit more, only a 5 there leaves the answer to the exact digits.
+// The binary digits of the value's fraction, or minus the binary zeros that end a whole number.
 template <typename Real>
-bool RoundsUp(Real value, int digits, const char *oneMore, int decimalExponent) {
-    char next = DigitAt(oneMore, digits);
-    if (next != '5') return next > '5';
-    char exact[kMaxExactDigits + 16];
-    Scientific(value, ExactDigitCount(value, decimalExponent) - 1, exact, sizeof exact);
-    return DigitAt(exact, digits) >= '5';
+int FractionBits(Real magnitude) {
+    using Bits = std::conditional_t<sizeof(Real) == 8, std::uint64_t, std::uint32_t>;
+    constexpr int kStoredBits = std::numeric_limits<Real>::digits - 1;
+    constexpr int kBias = std::numeric_limits<Real>::max_exponent - 1;
+    auto bits = std::bit_cast<Bits>(magnitude);
+    auto biased = static_cast<int>(bits >> kStoredBits);
+    Bits mantissa = bits & ((Bits{1} << kStoredBits) - 1);
+    if (biased == 0) {
+        biased = 1;  // subnormal
+    } else {
+        mantissa |= Bits{1} << kStoredBits;
+    }
+    return kBias + kStoredBits - biased - std::countr_zero(mantissa);
+}
+
+// Whether the nonzero value lies exactly halfway between two numbers of `digits` significant
+// digits, its decimal exponent given. A value with a fraction of n binary digits ends, exactly,
+// in a 5 at the n-th decimal after the point: a tie when that 5 is the digit after the ones
+// shown.
+template <typename Real>
+bool IsTie(Real value, int digits, int decimalExponent) {
+    Real magnitude = std::fabs(value);
+    int fractionBits = FractionBits(magnitude);
+    if (fractionBits <= 0) return IsWholeTie(magnitude, digits, decimalExponent);
+    return decimalExponent + fractionBits == digits;
 }
 
 // Adds one to the last digit, carrying: "999" becomes "1" with the exponent one higher.
@@ -78,22 +114,16 @@ void AddOneToLastDigit(Significand &number) {
     ++number.exponent;
 }
 
-// The value's digits rounded to `digits` significant ones by their exact value, a tie away from
-// zero: the float 654322.25 is 654322.3.
+// The value rounded to `digits` significant digits, to the nearest, a tie away from zero: the
+// float 654322.25 is 654322.3. to_chars rounds ties to even; a tie is read again with the 5
+// after the digits and rounded up from there.
 template <typename Real>
 Significand RoundedSignificand(Real value, int digits) {
-    char scientific[48];
-    char *end = Scientific(value, digits, scientific, sizeof scientific);
-    Significand number;
-    const char *at = scientific;
-    number.negative = *at == '-';
-    if (number.negative) ++at;
-    for (; *at != 'e' && number.count < digits; ++at) {
-        if (*at != '.') number.digits[number.count++] = *at;
+    Significand number = ScientificSignificand(value, digits, digits - 1);
+    if (IsTie(value, digits, number.exponent)) {
+        number = ScientificSignificand(value, digits, digits);
+        AddOneToLastDigit(number);
     }
-    const char *exponent = std::find(at, static_cast<const char *>(end), 'e') + 1;
-    std::from_chars(exponent + (*exponent == '+'), end, number.exponent);
-    if (RoundsUp(value, digits, scientific, number.exponent)) AddOneToLastDigit(number);
     DropTrailingZeros(number);
     return number;
 }
