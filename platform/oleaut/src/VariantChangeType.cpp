@@ -8,8 +8,8 @@
 // VARIANT_LOCALBOOL (VT_BOOL to text) and VAR_DATEVALUEONLY and VAR_TIMEVALUEONLY (VT_DATE to
 // text) change anything; the locale changes nothing.
 #include "Number.h"
-#include "ValueText.h"
 #include "VarTypes.h"
+#include "ValueText.h"
 #include "VariantValue.h"
 
 namespace {
@@ -83,12 +83,16 @@ HRESULT ConvertNumber(const VARIANT &value, VARTYPE type, VARIANT *result) {
     return oleaut::WriteNumber(number, type, result);
 }
 
+// VT_NULL and VT_ERROR have no empty form; every other value that is not an array has.
+bool MayBecomeEmpty(VARTYPE type) {
+    return type != VT_NULL && type != VT_ERROR;
+}
+
 // The converted value in `result`, which owns its contents.
 HRESULT Convert(const VARIANT &value, VARTYPE type, USHORT flags, VARIANT *result) {
     if (value.vt == type) return VariantCopy(result, &value);
     if ((value.vt & VT_ARRAY) != 0 || (type & VT_ARRAY) != 0) return DISP_E_TYPEMISMATCH;
-    if (type == VT_EMPTY)
-        return value.vt == VT_NULL || value.vt == VT_ERROR ? DISP_E_TYPEMISMATCH : S_OK;
+    if (type == VT_EMPTY) return MayBecomeEmpty(value.vt) ? S_OK : DISP_E_TYPEMISMATCH;
     if (type == VT_NULL && (value.vt == VT_EMPTY || oleaut::IsNumericType(value.vt))) {
         result->vt = VT_NULL;
         return S_OK;
@@ -108,8 +112,8 @@ HRESULT Convert(const VARIANT &value, VARTYPE type, USHORT flags, VARIANT *resul
 extern "C" {
 
 // The destination may be the source. On failure the destination is unchanged.
-HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LCID, USHORT wFlags,
-                            VARTYPE vt) {
+HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LCID,
+                            USHORT wFlags, VARTYPE vt) {
     if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
     if (!oleaut::IsValidVariantType(pvarSrc->vt)) return DISP_E_BADVARTYPE;
     if ((vt & VT_BYREF) != 0 || !oleaut::IsValidVariantType(vt)) return DISP_E_BADVARTYPE;
