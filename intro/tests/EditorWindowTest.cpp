@@ -197,6 +197,31 @@ TEST_F(EditorWindowTest, FractionInAByteBoxIsRoundedWhenSaved) {
     EXPECT_EQ(stored[2], 2);
 }
 
+// Amounts and dates as people type them: a space after the currency sign, a date of numbers
+// with spaces between them and a time with '.'. They are stored, shown in the system's own form
+// and come back the same after a reload.
+TEST_F(EditorWindowTest, CurrencyAndDateAsPeopleTypeThemSurviveASaveAndALoad) {
+    const auto expectShownAndHeld = [this](const char *when) {
+        EXPECT_EQ(BoxText(121), "1234.5") << when;
+        EXPECT_EQ(BoxText(119), "12/31/2026 5:00:00 PM") << when;
+        EXPECT_EQ(m_file->Data().currencies[0].int64, 12345000) << when;
+        EXPECT_EQ(m_file->Data().dates[0], 46387 + 17.0 / 24) << when;
+    };
+    ASSERT_EQ(Start(), 0);
+    Type(121, "$ 1,234.50");
+    Type(119, "12 31 2026 5.00 PM");
+    Click(203);
+    ASSERT_TRUE(m_messages.messages.empty());
+    expectShownAndHeld("saved");
+
+    Click(201);
+    EXPECT_NE(BoxText(121), "1234.5");
+    Select(0);
+    Click(200);
+    ASSERT_TRUE(m_messages.messages.empty());
+    expectShownAndHeld("loaded");
+}
+
 TEST_F(EditorWindowTest, FailedLoadKeepsTheBoxesAndMovesTheIndexThatSaveWritesTo) {
     WriteDataSets({true, false, true});
     Bytes stored = ReadWholeFile(DataPath());
