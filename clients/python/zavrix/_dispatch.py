@@ -2,7 +2,7 @@
 extension module."""
 
 from . import _errors, _zavrix
-from ._errors import DISP_E_UNKNOWNNAME, REGDB_E_CLASSNOTREG, ComError
+from ._errors import CO_E_CLASSSTRING, DISP_E_UNKNOWNNAME, REGDB_E_CLASSNOTREG, ComError
 from ._library import library_of, module_path
 
 
@@ -10,7 +10,10 @@ def _create(name):
     try:
         return _zavrix.create(name)
     except ComError as error:
-        if error.hresult != REGDB_E_CLASSNOTREG:
+        # A ProgID that names no registered class cannot become a class identifier.
+        unknown_name = (error.hresult == CO_E_CLASSSTRING and not name.startswith("{")
+                        and "\0" not in name)
+        if error.hresult != REGDB_E_CLASSNOTREG and not unknown_name:
             raise
         module = module_path() or "zavrix.so"
         raise ComError(error.hresult, advice=(

@@ -38,6 +38,7 @@ DISP_E_EXCEPTION = _signed(0x80020009)
 DISP_E_BADPARAMCOUNT = _signed(0x8002000E)
 DISP_E_PARAMNOTOPTIONAL = _signed(0x8002000F)
 REGDB_E_CLASSNOTREG = _signed(0x80040154)
+CO_E_CLASSSTRING = _signed(0x800401F3)
 ERROR_INVALID_NAME = _signed(0x8007007B)
 
 
@@ -126,8 +127,10 @@ def _advice(info, name, hresult, argument, positional, kwnames):
         given = positional + len(kwnames)
         if info is None:
             return f"{name}() does not take {given} arguments"
-        return (f"{name}() takes {info.required_count} to {len(info.parameter_names)} "
-                f"arguments, {given} given")
+        most = len(info.parameter_names)
+        takes = (f"{most}" if info.required_count == most
+                 else f"{info.required_count} to {most}")
+        return f"{name}() takes {takes} arguments, {given} given"
     if hresult == DISP_E_PARAMNOTOPTIONAL:
         missing = info.missing(positional, kwnames) if info else None
         if missing is not None:
