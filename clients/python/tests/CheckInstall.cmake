@@ -36,3 +36,5 @@ run(${prefix}/${SITE_DIR} ${PYTHON} -c "${script}")
 run(${WORK_DIR} ${CMAKE_COMMAND} -E env TRESK_PREFIX=${prefix}
     ${PYTHON} -m pip install --no-index --no-cache-dir --target ${WORK_DIR}/pip ${SOURCE_DIR})
 run(${WORK_DIR}/pip ${PYTHON} -c "${script}")
+run(${WORK_DIR}/pip ${PYTHON} -c
+    "import importlib.metadata, zavrix; assert importlib.metadata.version('zavrix') == zavrix.__version__")
