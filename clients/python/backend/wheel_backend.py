@@ -22,8 +22,6 @@ import zipfile
 
 _ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 _PACKAGE = "zavrix"
-_SOURCES = ["Conversion.cpp", "Interface.cpp", "Method.cpp", "Module.cpp",
-            "TypeDescription.cpp"]
 
 
 def _project():
@@ -55,7 +53,9 @@ def _library_folder(prefix):
 
 def _compile(prefix, libraries, output):
     compiler = shlex.split(os.environ.get("CXX", "c++"))
-    sources = [os.path.join(_ROOT, "extension", name) for name in _SOURCES]
+    folder = os.path.join(_ROOT, "extension")
+    sources = [os.path.join(folder, name) for name in sorted(os.listdir(folder))
+               if name.endswith(".cpp")]
     command = compiler + [
         "-std=c++20", "-O2", "-g", "-fPIC", "-shared", "-fvisibility=hidden", "-Wall", "-Wextra",
         "-I" + sysconfig.get_paths()["include"], "-I" + os.path.join(prefix, "include"),

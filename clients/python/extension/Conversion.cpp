@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "Interface.h"
+#include "Sizes.h"
+#include "Text.h"
 
 namespace zavrix_python {
 namespace {
 
 constexpr LCID kEnglishUnitedStates = 0x0409;
-// SAFEARRAY counts and BSTR lengths are 32-bit: an array or text of 4 GiB or more has no VARIANT.
-constexpr Py_ssize_t kLargestBytes = std::numeric_limits<std::uint32_t>::max();
 
 PyObject *g_decimal = nullptr;      // decimal.Decimal
 PyObject *g_array = nullptr;        // array.array
@@ -70,14 +70,6 @@ VARTYPE Normalized(VARTYPE type) {
     return type == VT_INT ? VT_I4 : type == VT_UINT ? VT_UI4 : type;
 }
 
-bool RefuseLarge(Py_ssize_t bytes, const char *what) {
-    if (bytes <= kLargestBytes) return false;
-    PyErr_Format(PyExc_OverflowError,
-                 "%s of %zd bytes is too large for a VARIANT: pass less than 4 GiB per call",
-                 what, bytes);
-    return true;
-}
-
 // A new vector of `count` elements of `type`, stored into `target`.
 SAFEARRAY *NewVector(VARTYPE type, Py_ssize_t count, VARIANT *target) {
     SAFEARRAY *array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(count));
@@ -99,7 +91,7 @@ bool PutBuffer(PyObject *value, VARIANT *target) {
     if (type == VT_EMPTY) {
         PyErr_Format(PyExc_TypeError, "no VARIANT array for %s of format '%s'",
                      Py_TYPE(value)->tp_name, view.format);
-    } else if (!RefuseLarge(view.len, Py_TYPE(value)->tp_name)) {
+    } else if (!RefuseTooLarge(view.len, Py_TYPE(value)->tp_name)) {
         SAFEARRAY *array = NewVector(type, view.len / view.itemsize, target);
         stored = array != nullptr &&
                  (view.len == 0 || PyBuffer_ToContiguous(array->pvData, &view, view.len, 'C') == 0);
@@ -128,7 +120,7 @@ void PrefixItem(Py_ssize_t index) {
 // A list or tuple, each item a VARIANT of a vector of VARIANTs.
 bool PutSequence(PyObject *value, VARIANT *target) {
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(value);
-    if (RefuseLarge(count * static_cast<Py_ssize_t>(sizeof(VARIANT)), "a list")) return false;
+    if (RefuseTooLarge(count * static_cast<Py_ssize_t>(sizeof(VARIANT)), "a list")) return false;
     SAFEARRAY *array = NewVector(VT_VARIANT, count, target);
     if (array == nullptr) return false;
     auto *elements = static_cast<VARIANT *>(array->pvData);
@@ -219,14 +211,6 @@ bool PutDecimal(PyObject *value, VARIANT *target) {
 }
 
 // Back to Python -------------------------------------------------------------------------------
-
-PyObject *TextOf(BSTR bstr) {
-    if (bstr == nullptr) return PyUnicode_New(0, 0);
-    int order = -1;  // little-endian
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char *>(bstr),
-                                 static_cast<Py_ssize_t>(SysStringLen(bstr)) * 2,
-                                 "surrogatepass", &order);
-}
 
 // A decimal.Decimal from a text that an OLE conversion made.
 PyObject *DecimalFromText(HRESULT status, BSTR text) {
@@ -395,38 +379,6 @@ PyObject *FromArray(SAFEARRAY *array, VARTYPE type, PyObject *like) {
 }
 
 }  // namespace
-
-BSTR NewBstr(PyObject *text) {
-    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-    const int kind = PyUnicode_KIND(text);
-    const void *data = PyUnicode_DATA(text);
-    Py_ssize_t units = length;
-    if (kind == PyUnicode_4BYTE_KIND) {
-        for (Py_ssize_t i = 0; i < length; ++i)
-            units += PyUnicode_READ(kind, data, i) > 0xFFFF;
-    }
-    if (RefuseLarge(units * 2, "a text")) return nullptr;
-    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(units));
-    if (bstr == nullptr) {
-        PyErr_NoMemory();
-        return nullptr;
-    }
-    if (kind == PyUnicode_2BYTE_KIND) {
-        std::memcpy(bstr, data, length * 2);
-        return bstr;
-    }
-    OLECHAR *unit = bstr;
-    for (Py_ssize_t i = 0; i < length; ++i) {
-        const Py_UCS4 code = PyUnicode_READ(kind, data, i);
-        if (code > 0xFFFF) {
-            *unit++ = static_cast<OLECHAR>(0xD800 + ((code - 0x10000) >> 10));
-            *unit++ = static_cast<OLECHAR>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            *unit++ = static_cast<OLECHAR>(code);
-        }
-    }
-    return bstr;
-}
 
 bool InitializeConversion() {
     PyDateTime_IMPORT;

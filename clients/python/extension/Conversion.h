@@ -11,10 +11,6 @@ namespace zavrix_python {
 // Imports what the conversions use (datetime, decimal, array); false with an exception set.
 bool InitializeConversion();
 
-// A new BSTR of the UTF-16 units of the str `text` (lone surrogates kept), or null with an
-// exception set.
-BSTR NewBstr(PyObject *text);
-
 // Stores `value` into the empty VARIANT `target`. On failure an exception is set and false is
 // returned; whatever was built belongs to `target` all the same, so VariantClear frees it.
 bool ToVariant(PyObject *value, VARIANT *target);

@@ -1,11 +1,9 @@
 #include "Interface.h"
 
 #include <winapi/Guid.h>
-#include <winapi/TypeInfo.h>
 
-#include "Conversion.h"
 #include "Hooks.h"
-#include "TypeDescription.h"
+#include "Text.h"
 
 namespace zavrix_python {
 namespace {
@@ -41,37 +39,6 @@ PyObject *IdsOfNamesMethod(PyObject *self, PyObject *names) {
     return result;
 }
 
-// The object's type information, or null with no exception when it has none.
-ITypeInfo *TypeInfoOf(PyObject *self) {
-    ITypeInfo *type = nullptr;
-    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(self)->dispatch;
-    if (FAILED(dispatch->GetTypeInfo(0, 0, &type))) return nullptr;
-    return type;
-}
-
-// type_guid() -> "{...}" of the object's type, or None
-PyObject *TypeGuidMethod(PyObject *self, PyObject *) {
-    ITypeInfo *type = TypeInfoOf(self);
-    if (type == nullptr) Py_RETURN_NONE;
-    PyObject *guid = GuidOfType(type);
-    type->Release();
-    return guid;
-}
-
-// describe() -> the library that describes the object's type, or None
-PyObject *DescribeMethod(PyObject *self, PyObject *) {
-    ITypeInfo *type = TypeInfoOf(self);
-    if (type == nullptr) Py_RETURN_NONE;
-    ITypeLib *library = nullptr;
-    UINT index = 0;
-    const HRESULT status = type->GetContainingTypeLib(&library, &index);
-    type->Release();
-    if (FAILED(status)) return RaiseComError(status);
-    PyObject *described = DescribeLibrary(library);
-    library->Release();
-    return described;
-}
-
 // identity() -> the address of the object's IUnknown, the same for every pointer to it
 PyObject *IdentityMethod(PyObject *self, PyObject *) {
     IUnknown *unknown = nullptr;
@@ -86,9 +53,6 @@ PyObject *IdentityMethod(PyObject *self, PyObject *) {
 PyMethodDef methods[] = {
     {"ids_of_names", IdsOfNamesMethod, METH_O,
      "ids_of_names(names) -> the member id of names[0], then the parameter ids of the others"},
-    {"type_guid", TypeGuidMethod, METH_NOARGS, "type_guid() -> the GUID of the object's type"},
-    {"describe", DescribeMethod, METH_NOARGS,
-     "describe() -> the type library that describes the object's type, or None"},
     {"identity", IdentityMethod, METH_NOARGS,
      "identity() -> the address of the object's IUnknown"},
     {nullptr, nullptr, 0, nullptr},

@@ -4,12 +4,14 @@
 #include <winapi/ComErrors.h>
 #include <winapi/ComRuntime.h>
 #include <winapi/Guid.h>
+#include <winapi/TypeInfo.h>
 #include <winapi/TypeLib.h>
 
 #include "Conversion.h"
 #include "Hooks.h"
 #include "Interface.h"
 #include "Method.h"
+#include "Text.h"
 #include "TypeDescription.h"
 
 namespace zavrix_python {
@@ -67,6 +69,45 @@ PyObject *Create(PyObject *, PyObject *name) {
                                   reinterpret_cast<void **>(&dispatch));
     if (FAILED(status)) return RaiseComError(status);
     return NewInterface(dispatch);
+}
+
+bool CheckInterface(PyObject *value) {
+    if (PyObject_TypeCheck(value, &InterfaceType)) return true;
+    PyErr_SetString(PyExc_TypeError, "an Interface is expected");
+    return false;
+}
+
+// The object's type information, or null with no exception when it has none.
+ITypeInfo *TypeInfoOf(PyObject *interface) {
+    ITypeInfo *type = nullptr;
+    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(interface)->dispatch;
+    if (FAILED(dispatch->GetTypeInfo(0, 0, &type))) return nullptr;
+    return type;
+}
+
+// type_guid(interface) -> "{...}" of the object's type, or None
+PyObject *TypeGuid(PyObject *, PyObject *interface) {
+    if (!CheckInterface(interface)) return nullptr;
+    ITypeInfo *type = TypeInfoOf(interface);
+    if (type == nullptr) Py_RETURN_NONE;
+    PyObject *guid = GuidOfType(type);
+    type->Release();
+    return guid;
+}
+
+// describe(interface) -> the library that describes the object's type, or None
+PyObject *Describe(PyObject *, PyObject *interface) {
+    if (!CheckInterface(interface)) return nullptr;
+    ITypeInfo *type = TypeInfoOf(interface);
+    if (type == nullptr) Py_RETURN_NONE;
+    ITypeLib *library = nullptr;
+    UINT index = 0;
+    const HRESULT status = type->GetContainingTypeLib(&library, &index);
+    type->Release();
+    if (FAILED(status)) return RaiseComError(status);
+    PyObject *described = DescribeLibrary(library);
+    library->Release();
+    return described;
 }
 
 // load_type_library(path) -> the library's description, without the registry
@@ -127,6 +168,10 @@ PyObject *SetHooks(PyObject *, PyObject *args) {
 
 PyMethodDef functions[] = {
     {"create", Create, METH_O, "create(name) -> Interface of a new object of class `name`"},
+    {"type_guid", TypeGuid, METH_O,
+     "type_guid(interface) -> the GUID of the object's type, or None"},
+    {"describe", Describe, METH_O,
+     "describe(interface) -> the type library that describes the object's type, or None"},
     {"load_type_library", LoadTypeLibrary, METH_O,
      "load_type_library(path) -> the description of the type library at `path`"},
     {"call_server_function", CallServerFunction, METH_VARARGS,

@@ -2,11 +2,33 @@
 
 #include <winapi/Guid.h>
 
+#include <memory>
+
 #include "Conversion.h"
 #include "Hooks.h"
+#include "Text.h"
 
 namespace zavrix_python {
 namespace {
+
+struct Release {
+    void operator()(PyObject *object) const { Py_XDECREF(object); }
+};
+// A new reference, released when it goes out of scope.
+using Owned = std::unique_ptr<PyObject, Release>;
+
+// A list of what `describe(index)` gives for each index below `count`, None left out; null with
+// the exception set when one fails.
+template <typename Describe>
+PyObject *ListOf(UINT count, Describe describe) {
+    PyObject *list = PyList_New(0);
+    for (UINT index = 0; list != nullptr && index < count; ++index) {
+        Owned item(describe(index));
+        if (item == nullptr || (item.get() != Py_None && PyList_Append(list, item.get()) != 0))
+            Py_CLEAR(list);
+    }
+    return list;
+}
 
 // Releases what a description holds when the scope ends.
 struct Texts {
@@ -17,13 +39,6 @@ struct Texts {
         SysFreeString(doc);
     }
 };
-
-PyObject *Text(BSTR bstr) {
-    VARIANT value;
-    value.vt = VT_BSTR;
-    value.bstrVal = bstr;
-    return FromVariant(value, nullptr);
-}
 
 // "{...}": the text of a GUID, which is ASCII.
 PyObject *GuidText(const GUID &guid) {
@@ -81,26 +96,21 @@ PyObject *NameOf(ITypeInfo *owner, const TYPEDESC &description) {
     Texts texts;
     const bool found = Documentation(referenced, MEMBERID_NIL, &texts);
     referenced->Release();
-    return found ? Text(texts.name) : nullptr;
+    return found ? TextOf(texts.name) : nullptr;
 }
 
 // (name, flags, type name, default value or None)
 PyObject *Parameter(ITypeInfo *type, BSTR name, const ELEMDESC &element) {
     const USHORT flags = element.paramdesc.wParamFlags;
-    PyObject *fallback = nullptr;
-    if ((flags & PARAMFLAG_FHASDEFAULT) && element.paramdesc.pparamdescex != nullptr)
-        fallback = FromVariant(element.paramdesc.pparamdescex->varDefaultValue, nullptr);
-    else
-        fallback = Py_NewRef(Py_None);
-    PyObject *type_name = NameOf(type, element.tdesc);
-    PyObject *text = Text(name);
-    PyObject *parameter = fallback != nullptr && type_name != nullptr && text != nullptr
-                              ? Py_BuildValue("(OiOO)", text, flags, type_name, fallback)
-                              : nullptr;
-    Py_XDECREF(fallback);
-    Py_XDECREF(type_name);
-    Py_XDECREF(text);
-    return parameter;
+    const bool has_default =
+        (flags & PARAMFLAG_FHASDEFAULT) && element.paramdesc.pparamdescex != nullptr;
+    Owned fallback(has_default
+                       ? FromVariant(element.paramdesc.pparamdescex->varDefaultValue, nullptr)
+                       : Py_NewRef(Py_None));
+    Owned type_name(NameOf(type, element.tdesc));
+    Owned text(TextOf(name));
+    if (!fallback || !type_name || !text) return nullptr;
+    return Py_BuildValue("(OiOO)", text.get(), flags, type_name.get(), fallback.get());
 }
 
 PyObject *Parameters(ITypeInfo *type, const FUNCDESC &function) {
@@ -109,15 +119,10 @@ PyObject *Parameters(ITypeInfo *type, const FUNCDESC &function) {
     UINT found = 0;
     const HRESULT status = type->GetNames(function.memid, names, kMostNames, &found);
     if (FAILED(status)) return RaiseComError(status);
-    PyObject *parameters = PyList_New(0);
-    for (SHORT index = 0; parameters != nullptr && index < function.cParams; ++index) {
-        const UINT slot = static_cast<UINT>(index) + 1;
-        PyObject *parameter = Parameter(type, slot < found ? names[slot] : nullptr,
-                                        function.lprgelemdescParam[index]);
-        if (parameter == nullptr || PyList_Append(parameters, parameter) != 0)
-            Py_CLEAR(parameters);
-        Py_XDECREF(parameter);
-    }
+    PyObject *parameters = ListOf(function.cParams, [&](UINT index) {
+        return Parameter(type, index + 1 < found ? names[index + 1] : nullptr,
+                         function.lprgelemdescParam[index]);
+    });
     for (UINT index = 0; index < found; ++index) SysFreeString(names[index]);
     return parameters;
 }
@@ -125,86 +130,57 @@ PyObject *Parameters(ITypeInfo *type, const FUNCDESC &function) {
 PyObject *Function(ITypeInfo *type, const FUNCDESC &function) {
     Texts texts;
     if (!Documentation(type, function.memid, &texts)) return nullptr;
-    PyObject *parameters = Parameters(type, function);
-    PyObject *name = Text(texts.name);
-    PyObject *doc = Text(texts.doc);
-    PyObject *described =
-        parameters != nullptr && name != nullptr && doc != nullptr
-            ? Py_BuildValue("{sOsisOsO}", "name", name, "member", function.memid, "doc", doc,
-                            "parameters", parameters)
-            : nullptr;
-    Py_XDECREF(parameters);
-    Py_XDECREF(name);
-    Py_XDECREF(doc);
-    return described;
+    Owned parameters(Parameters(type, function));
+    Owned name(TextOf(texts.name));
+    Owned doc(TextOf(texts.doc));
+    if (!parameters || !name || !doc) return nullptr;
+    return Py_BuildValue("{sOsisOsO}", "name", name.get(), "member", function.memid, "doc",
+                         doc.get(), "parameters", parameters.get());
 }
 
 PyObject *Functions(ITypeInfo *type, WORD count) {
-    PyObject *functions = PyList_New(0);
-    for (WORD index = 0; functions != nullptr && index < count; ++index) {
+    return ListOf(count, [type](UINT index) -> PyObject * {
         FUNCDESC *function = nullptr;
         const HRESULT status = type->GetFuncDesc(index, &function);
-        if (FAILED(status)) {
-            Py_CLEAR(functions);
-            return RaiseComError(status);
-        }
+        if (FAILED(status)) return RaiseComError(status);
         PyObject *described = Function(type, *function);
         type->ReleaseFuncDesc(function);
-        if (described == nullptr || PyList_Append(functions, described) != 0)
-            Py_CLEAR(functions);
-        Py_XDECREF(described);
-    }
-    return functions;
+        return described;
+    });
 }
 
+// (name, value, help string) of a constant; None for a variable that is none.
 PyObject *Constant(ITypeInfo *type, const VARDESC &variable) {
     if (variable.varkind != VAR_CONST || variable.lpvarValue == nullptr) Py_RETURN_NONE;
     Texts texts;
     if (!Documentation(type, variable.memid, &texts)) return nullptr;
-    PyObject *value = FromVariant(*variable.lpvarValue, nullptr);
-    PyObject *name = Text(texts.name);
-    PyObject *doc = Text(texts.doc);
-    PyObject *constant = value != nullptr && name != nullptr && doc != nullptr
-                             ? PyTuple_Pack(3, name, value, doc)
-                             : nullptr;
-    Py_XDECREF(value);
-    Py_XDECREF(name);
-    Py_XDECREF(doc);
-    return constant;
+    Owned value(FromVariant(*variable.lpvarValue, nullptr));
+    Owned name(TextOf(texts.name));
+    Owned doc(TextOf(texts.doc));
+    if (!value || !name || !doc) return nullptr;
+    return PyTuple_Pack(3, name.get(), value.get(), doc.get());
 }
 
 PyObject *Constants(ITypeInfo *type, WORD count) {
-    PyObject *constants = PyList_New(0);
-    for (WORD index = 0; constants != nullptr && index < count; ++index) {
+    return ListOf(count, [type](UINT index) -> PyObject * {
         VARDESC *variable = nullptr;
         const HRESULT status = type->GetVarDesc(index, &variable);
-        if (FAILED(status)) {
-            Py_CLEAR(constants);
-            return RaiseComError(status);
-        }
+        if (FAILED(status)) return RaiseComError(status);
         PyObject *constant = Constant(type, *variable);
         type->ReleaseVarDesc(variable);
-        if (constant == nullptr || (constant != Py_None && PyList_Append(constants, constant) != 0))
-            Py_CLEAR(constants);
-        Py_XDECREF(constant);
-    }
-    return constants;
+        return constant;
+    });
 }
 
 // The names of the interfaces that a class implements.
 PyObject *Implemented(ITypeInfo *type, WORD count) {
-    PyObject *names = PyList_New(0);
-    for (WORD index = 0; names != nullptr && index < count; ++index) {
-        HREFTYPE reference = 0;
+    return ListOf(count, [type](UINT index) -> PyObject * {
         TYPEDESC description{};
-        if (FAILED(type->GetRefTypeOfImplType(index, &reference))) continue;
         description.vt = VT_USERDEFINED;
-        description.hreftype = reference;
-        PyObject *name = NameOf(type, description);
-        if (name == nullptr || PyList_Append(names, name) != 0) Py_CLEAR(names);
-        Py_XDECREF(name);
-    }
-    return names;
+        const HRESULT status = type->GetRefTypeOfImplType(index, &description.hreftype);
+        if (FAILED(status)) return RaiseComError(status);
+        return NameOf(type, description);
+    });
 }
 
 const char *NameOfKind(TYPEKIND kind) {
@@ -228,25 +204,19 @@ PyObject *Type(ITypeInfo *type) {
     Texts texts;
     PyObject *described = nullptr;
     if (Documentation(type, MEMBERID_NIL, &texts)) {
-        PyObject *name = Text(texts.name);
-        PyObject *doc = Text(texts.doc);
-        PyObject *guid_text = GuidText(attributes->guid);
-        PyObject *functions = Functions(type, attributes->cFuncs);
-        PyObject *constants = Constants(type, attributes->cVars);
-        PyObject *interfaces = attributes->typekind == TKIND_COCLASS
-                                   ? Implemented(type, attributes->cImplTypes)
-                                   : PyList_New(0);
-        if (name && doc && guid_text && functions && constants && interfaces)
-            described = Py_BuildValue("{sssOsOsOsOsOsO}", "kind",
-                                      NameOfKind(attributes->typekind), "name", name, "doc", doc,
-                                      "guid", guid_text, "functions", functions, "constants",
-                                      constants, "interfaces", interfaces);
-        Py_XDECREF(name);
-        Py_XDECREF(doc);
-        Py_XDECREF(guid_text);
-        Py_XDECREF(functions);
-        Py_XDECREF(constants);
-        Py_XDECREF(interfaces);
+        Owned name(TextOf(texts.name));
+        Owned doc(TextOf(texts.doc));
+        Owned guid(GuidText(attributes->guid));
+        Owned functions(Functions(type, attributes->cFuncs));
+        Owned constants(Constants(type, attributes->cVars));
+        Owned interfaces(attributes->typekind == TKIND_COCLASS
+                             ? Implemented(type, attributes->cImplTypes)
+                             : PyList_New(0));
+        if (name && doc && guid && functions && constants && interfaces)
+            described = Py_BuildValue(
+                "{sssOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind), "name", name.get(),
+                "doc", doc.get(), "guid", guid.get(), "functions", functions.get(), "constants",
+                constants.get(), "interfaces", interfaces.get());
     }
     type->ReleaseTypeAttr(attributes);
     return described;
@@ -256,30 +226,21 @@ PyObject *Type(ITypeInfo *type) {
 
 PyObject *DescribeLibrary(ITypeLib *library) {
     Texts texts;
-    HRESULT status = library->GetDocumentation(-1, &texts.name, &texts.doc, nullptr, nullptr);
+    const HRESULT status =
+        library->GetDocumentation(-1, &texts.name, &texts.doc, nullptr, nullptr);
     if (FAILED(status)) return RaiseComError(status);
-    PyObject *types = PyList_New(0);
-    for (UINT index = 0; types != nullptr && index < library->GetTypeInfoCount(); ++index) {
+    Owned types(ListOf(library->GetTypeInfoCount(), [library](UINT index) -> PyObject * {
         ITypeInfo *type = nullptr;
-        status = library->GetTypeInfo(index, &type);
-        if (FAILED(status)) {
-            Py_CLEAR(types);
-            return RaiseComError(status);
-        }
+        const HRESULT found = library->GetTypeInfo(index, &type);
+        if (FAILED(found)) return RaiseComError(found);
         PyObject *described = Type(type);
         type->Release();
-        if (described == nullptr || PyList_Append(types, described) != 0) Py_CLEAR(types);
-        Py_XDECREF(described);
-    }
-    PyObject *name = Text(texts.name);
-    PyObject *doc = Text(texts.doc);
-    PyObject *described = types && name && doc
-                              ? Py_BuildValue("{sOsOsO}", "name", name, "doc", doc, "types", types)
-                              : nullptr;
-    Py_XDECREF(types);
-    Py_XDECREF(name);
-    Py_XDECREF(doc);
-    return described;
+        return described;
+    }));
+    Owned name(TextOf(texts.name));
+    Owned doc(TextOf(texts.doc));
+    if (!types || !name || !doc) return nullptr;
+    return Py_BuildValue("{sOsOsO}", "name", name.get(), "doc", doc.get(), "types", types.get());
 }
 
 PyObject *GuidOfType(ITypeInfo *type) {

@@ -64,13 +64,13 @@ def load(path):
 def library_of(interface):
     """(library, interface info) of an object's type, read once per type; (None, None) for an
     object without type information."""
-    guid = interface.type_guid()
+    guid = _zavrix.type_guid(interface)
     if guid is None:
         return None, None
     found = _by_type.get(guid)
     if found is None:
         own = module_library()
         library = own if own is not None and guid in own.interfaces else Library(
-            interface.describe(), enumeration)
+            _zavrix.describe(interface), enumeration)
         found = _by_type[guid] = (library, library.interfaces.get(guid))
     return found
