@@ -5,8 +5,8 @@
 #include <winapi/Guid.h>
 #include <winapi/TypeInfo.h>
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "Conversion.h"
 #include "Hooks.h"
@@ -207,13 +207,13 @@ PyObject *Results(MethodObject *method, const Arguments &arguments, const VARIAN
     PyObject *retval = method->has_retval ? FromVariant(result, nullptr) : nullptr;
     if (method->in_out == 0) return method->has_retval ? retval : Py_NewRef(Py_None);
     if (method->has_retval && retval == nullptr) return nullptr;
-    const int outs = __builtin_popcountll(method->in_out);
+    const int outs = std::popcount(method->in_out);
     PyObject *values = PyTuple_New(outs + (method->has_retval ? 1 : 0));
     Py_ssize_t at = 0;
     if (values != nullptr && method->has_retval) PyTuple_SET_ITEM(values, at++, retval);
     else Py_XDECREF(retval);
-    for (DISPID parameter = 0; values != nullptr && parameter < kMarkedParameters; ++parameter) {
-        if (!Marked(method->in_out, parameter)) continue;
+    for (std::uint64_t left = method->in_out; values != nullptr && left != 0; left &= left - 1) {
+        const DISPID parameter = std::countr_zero(left);
         PyObject *value = nullptr;
         Py_ssize_t slot = 0;
         while (slot < arguments.count && arguments.Parameter(slot) != parameter) ++slot;
@@ -279,8 +279,10 @@ PyObject *Call(PyObject *self, PyObject *const *given, size_t flags, PyObject *k
         arguments.count = 0;
         return Failure(self, DISP_E_BADPARAMCOUNT, nullptr, arguments, -1);
     }
-    std::memset(arguments.slots, 0, sizeof(VARIANT) * arguments.count);
-    std::memset(arguments.holders, 0, sizeof(VARIANT) * arguments.count);
+    for (Py_ssize_t slot = 0; slot < arguments.count; ++slot) {
+        arguments.slots[slot].vt = VT_EMPTY;
+        arguments.holders[slot].vt = VT_EMPTY;
+    }
     PyObject *values = Invoke(method, &arguments);
     arguments.Clear();
     return values;
