@@ -27,24 +27,31 @@ VARTYPE ElementTypeOfFormat(const char *format, Py_ssize_t itemsize) {
     if (format == nullptr) return VT_UI1;
     if (*format == '@' || *format == '=' || *format == '<') ++format;
     if (format[0] == '\0' || format[1] != '\0') return VT_EMPTY;
-    const char code = format[0];
-    if (code == 'f') return itemsize == 4 ? VT_R4 : VT_EMPTY;
-    if (code == 'd') return itemsize == 8 ? VT_R8 : VT_EMPTY;
-    if (std::strchr("bhilq", code) != nullptr) {
-        switch (itemsize) {
-            case 1: return VT_I1;
-            case 2: return VT_I2;
-            case 4: return VT_I4;
-            case 8: return VT_I8;
-        }
-    }
-    if (std::strchr("BHILQ", code) != nullptr) {
-        switch (itemsize) {
-            case 1: return VT_UI1;
-            case 2: return VT_UI2;
-            case 4: return VT_UI4;
-            case 8: return VT_UI8;
-        }
+    switch (format[0]) {
+        case 'f':
+            return itemsize == 4 ? VT_R4 : VT_EMPTY;
+        case 'd':
+            return itemsize == 8 ? VT_R8 : VT_EMPTY;
+        case 'b':
+        case 'h':
+        case 'i':
+        case 'l':
+        case 'q':
+            return itemsize == 1   ? VT_I1
+                   : itemsize == 2 ? VT_I2
+                   : itemsize == 4 ? VT_I4
+                   : itemsize == 8 ? VT_I8
+                                   : VT_EMPTY;
+        case 'B':
+        case 'H':
+        case 'I':
+        case 'L':
+        case 'Q':
+            return itemsize == 1   ? VT_UI1
+                   : itemsize == 2 ? VT_UI2
+                   : itemsize == 4 ? VT_UI4
+                   : itemsize == 8 ? VT_UI8
+                                   : VT_EMPTY;
     }
     return VT_EMPTY;
 }
@@ -52,17 +59,40 @@ VARTYPE ElementTypeOfFormat(const char *format, Py_ssize_t itemsize) {
 // The array.array type code and element size of a typed element type, or none.
 bool TypedElement(VARTYPE type, char *code, UINT *size) {
     switch (type) {
-        case VT_I1: *code = 'b', *size = 1; return true;
-        case VT_UI1: *code = 'B', *size = 1; return true;
-        case VT_I2: *code = 'h', *size = 2; return true;
-        case VT_UI2: *code = 'H', *size = 2; return true;
-        case VT_I4: case VT_INT: *code = 'i', *size = 4; return true;
-        case VT_UI4: case VT_UINT: *code = 'I', *size = 4; return true;
-        case VT_I8: *code = 'q', *size = 8; return true;
-        case VT_UI8: *code = 'Q', *size = 8; return true;
-        case VT_R4: *code = 'f', *size = 4; return true;
-        case VT_R8: *code = 'd', *size = 8; return true;
-        default: return false;
+        case VT_I1:
+            *code = 'b', *size = 1;
+            return true;
+        case VT_UI1:
+            *code = 'B', *size = 1;
+            return true;
+        case VT_I2:
+            *code = 'h', *size = 2;
+            return true;
+        case VT_UI2:
+            *code = 'H', *size = 2;
+            return true;
+        case VT_I4:
+        case VT_INT:
+            *code = 'i', *size = 4;
+            return true;
+        case VT_UI4:
+        case VT_UINT:
+            *code = 'I', *size = 4;
+            return true;
+        case VT_I8:
+            *code = 'q', *size = 8;
+            return true;
+        case VT_UI8:
+            *code = 'Q', *size = 8;
+            return true;
+        case VT_R4:
+            *code = 'f', *size = 4;
+            return true;
+        case VT_R8:
+            *code = 'd', *size = 8;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -82,6 +112,15 @@ SAFEARRAY *NewVector(VARTYPE type, Py_ssize_t count, VARIANT *target) {
     return array;
 }
 
+// The memory of a buffer, copied once to `data` in C order.
+bool CopyOut(const Py_buffer &view, void *data) {
+    if (PyBuffer_IsContiguous(&view, 'C')) {
+        if (view.len != 0) std::memcpy(data, view.buf, view.len);
+        return true;
+    }
+    return PyBuffer_ToContiguous(data, &view, view.len, 'C') == 0;
+}
+
 // A buffer's memory, copied once into a typed vector.
 bool PutBuffer(PyObject *value, VARIANT *target) {
     Py_buffer view;
@@ -93,8 +132,7 @@ bool PutBuffer(PyObject *value, VARIANT *target) {
                      Py_TYPE(value)->tp_name, view.format);
     } else if (!RefuseTooLarge(view.len, Py_TYPE(value)->tp_name)) {
         SAFEARRAY *array = NewVector(type, view.len / view.itemsize, target);
-        stored = array != nullptr &&
-                 (view.len == 0 || PyBuffer_ToContiguous(array->pvData, &view, view.len, 'C') == 0);
+        stored = array != nullptr && CopyOut(view, array->pvData);
     }
     PyBuffer_Release(&view);
     return stored;
@@ -235,33 +273,49 @@ PyObject *DateFrom(DATE days) {
         PyErr_Format(PyExc_ValueError, "the DATE %s is out of range", text);
         return nullptr;
     }
-    return PyDateTime_FromDateAndTime(time.wYear, time.wMonth, time.wDay, time.wHour,
-                                      time.wMinute, time.wSecond, time.wMilliseconds * 1000);
+    return PyDateTime_FromDateAndTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                                      time.wSecond, time.wMilliseconds * 1000);
 }
 
 // The value of type `type` stored at `value`.
 PyObject *FromElement(VARTYPE type, const void *value) {
     switch (type) {
-        case VT_EMPTY: case VT_NULL: Py_RETURN_NONE;
-        case VT_I1: return PyLong_FromLong(*static_cast<const CHAR *>(value));
-        case VT_UI1: return PyLong_FromLong(*static_cast<const BYTE *>(value));
-        case VT_I2: return PyLong_FromLong(*static_cast<const SHORT *>(value));
-        case VT_UI2: return PyLong_FromLong(*static_cast<const USHORT *>(value));
-        case VT_I4: case VT_INT: return PyLong_FromLong(*static_cast<const LONG *>(value));
-        case VT_UI4: case VT_UINT:
+        case VT_EMPTY:
+        case VT_NULL:
+            Py_RETURN_NONE;
+        case VT_I1:
+            return PyLong_FromLong(*static_cast<const CHAR *>(value));
+        case VT_UI1:
+            return PyLong_FromLong(*static_cast<const BYTE *>(value));
+        case VT_I2:
+            return PyLong_FromLong(*static_cast<const SHORT *>(value));
+        case VT_UI2:
+            return PyLong_FromLong(*static_cast<const USHORT *>(value));
+        case VT_I4:
+        case VT_INT:
+            return PyLong_FromLong(*static_cast<const LONG *>(value));
+        case VT_UI4:
+        case VT_UINT:
             return PyLong_FromUnsignedLong(*static_cast<const ULONG *>(value));
-        case VT_I8: return PyLong_FromLongLong(*static_cast<const LONGLONG *>(value));
-        case VT_UI8: return PyLong_FromUnsignedLongLong(*static_cast<const ULONGLONG *>(value));
-        case VT_R4: return PyFloat_FromDouble(*static_cast<const FLOAT *>(value));
-        case VT_R8: return PyFloat_FromDouble(*static_cast<const DOUBLE *>(value));
-        case VT_BOOL: return PyBool_FromLong(*static_cast<const VARIANT_BOOL *>(value) != 0);
+        case VT_I8:
+            return PyLong_FromLongLong(*static_cast<const LONGLONG *>(value));
+        case VT_UI8:
+            return PyLong_FromUnsignedLongLong(*static_cast<const ULONGLONG *>(value));
+        case VT_R4:
+            return PyFloat_FromDouble(*static_cast<const FLOAT *>(value));
+        case VT_R8:
+            return PyFloat_FromDouble(*static_cast<const DOUBLE *>(value));
+        case VT_BOOL:
+            return PyBool_FromLong(*static_cast<const VARIANT_BOOL *>(value) != 0);
         case VT_ERROR: {
             const SCODE code = *static_cast<const SCODE *>(value);
             if (code == DISP_E_PARAMNOTFOUND) Py_RETURN_NONE;
             return PyLong_FromLong(code);
         }
-        case VT_BSTR: return TextOf(*static_cast<const BSTR *>(value));
-        case VT_DATE: return DateFrom(*static_cast<const DATE *>(value));
+        case VT_BSTR:
+            return TextOf(*static_cast<const BSTR *>(value));
+        case VT_DATE:
+            return DateFrom(*static_cast<const DATE *>(value));
         case VT_CY: {
             BSTR text = nullptr;
             const HRESULT status =
@@ -270,12 +324,14 @@ PyObject *FromElement(VARTYPE type, const void *value) {
         }
         case VT_DECIMAL: {
             BSTR text = nullptr;
-            const HRESULT status = VarBstrFromDec(static_cast<const DECIMAL *>(value),
-                                                  kEnglishUnitedStates, 0, &text);
+            const HRESULT status =
+                VarBstrFromDec(static_cast<const DECIMAL *>(value), kEnglishUnitedStates, 0, &text);
             return DecimalFromText(status, text);
         }
-        case VT_DISPATCH: return WrapDispatch(*static_cast<IDispatch *const *>(value));
-        case VT_VARIANT: return FromVariant(*static_cast<const VARIANT *>(value), nullptr);
+        case VT_DISPATCH:
+            return WrapDispatch(*static_cast<IDispatch *const *>(value));
+        case VT_VARIANT:
+            return FromVariant(*static_cast<const VARIANT *>(value), nullptr);
     }
     PyErr_Format(PyExc_TypeError, "no Python value for VARIANT type 0x%x", type);
     return nullptr;
@@ -286,12 +342,20 @@ UINT ElementSize(VARTYPE type) {
     UINT size = 0;
     if (TypedElement(type, &code, &size)) return size;
     switch (type) {
-        case VT_VARIANT: return sizeof(VARIANT);
-        case VT_BSTR: case VT_DISPATCH: return sizeof(void *);
-        case VT_DATE: case VT_CY: return 8;
-        case VT_DECIMAL: return sizeof(DECIMAL);
-        case VT_BOOL: return sizeof(VARIANT_BOOL);
-        case VT_ERROR: return sizeof(SCODE);
+        case VT_VARIANT:
+            return sizeof(VARIANT);
+        case VT_BSTR:
+        case VT_DISPATCH:
+            return sizeof(void *);
+        case VT_DATE:
+        case VT_CY:
+            return 8;
+        case VT_DECIMAL:
+            return sizeof(DECIMAL);
+        case VT_BOOL:
+            return sizeof(VARIANT_BOOL);
+        case VT_ERROR:
+            return sizeof(SCODE);
     }
     return 0;
 }
@@ -306,7 +370,8 @@ char TypeCodeFor(VARTYPE type, char own, PyObject *like) {
         return own;
     }
     const char code = view.format[0];
-    const bool same = Normalized(ElementTypeOfFormat(view.format, view.itemsize)) == Normalized(type);
+    const bool same =
+        Normalized(ElementTypeOfFormat(view.format, view.itemsize)) == Normalized(type);
     PyBuffer_Release(&view);
     return same ? code : own;
 }
@@ -330,8 +395,8 @@ PyObject *FromTypedElements(VARTYPE type, const void *data, Py_ssize_t count, Py
     PyObject *values = PyObject_CallFunction(g_array, "s", typecode);
     if (values == nullptr || bytes == 0) return values;
     PyObject *view = PyMemoryView_FromMemory(const_cast<char *>(memory), bytes, PyBUF_READ);
-    PyObject *done = view != nullptr ? PyObject_CallMethodOneArg(values, g_frombytes, view)
-                                     : nullptr;
+    PyObject *done =
+        view != nullptr ? PyObject_CallMethodOneArg(values, g_frombytes, view) : nullptr;
     Py_XDECREF(view);
     if (done == nullptr) Py_CLEAR(values);
     Py_XDECREF(done);
@@ -342,8 +407,10 @@ PyObject *ListOfElements(VARTYPE type, const char *data, Py_ssize_t count, UINT 
     PyObject *list = PyList_New(count);
     for (Py_ssize_t index = 0; list != nullptr && index < count; ++index) {
         PyObject *item = FromElement(type, data + index * size);
-        if (item == nullptr) Py_CLEAR(list);
-        else PyList_SET_ITEM(list, index, item);
+        if (item == nullptr)
+            Py_CLEAR(list);
+        else
+            PyList_SET_ITEM(list, index, item);
     }
     return list;
 }
@@ -416,6 +483,7 @@ bool ToVariant(PyObject *value, VARIANT *target) {
     if (PyDate_Check(value)) return PutDateTime(value, target);
     if (PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject *>(g_decimal)))
         return PutDecimal(value, target);
+    if (PyObject_CheckBuffer(value)) return PutBuffer(value, target);
     IDispatch *dispatch = DispatchOf(value);
     if (dispatch != nullptr) {
         dispatch->AddRef();
@@ -424,7 +492,6 @@ bool ToVariant(PyObject *value, VARIANT *target) {
         return true;
     }
     if (PyErr_Occurred()) return false;
-    if (PyObject_CheckBuffer(value)) return PutBuffer(value, target);
     PyErr_Format(PyExc_TypeError, "no VARIANT type for %s", Py_TYPE(value)->tp_name);
     return false;
 }

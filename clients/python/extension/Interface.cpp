@@ -26,13 +26,15 @@ PyObject *IdsOfNamesMethod(PyObject *self, PyObject *names) {
     DISPID *ids = PyMem_New(DISPID, count);
     if (ids == nullptr) return PyErr_NoMemory();
     PyObject *result = nullptr;
-    if (IdsOfNames(reinterpret_cast<InterfaceObject *>(self)->dispatch,
-                   &PyTuple_GET_ITEM(names, 0), count, ids)) {
+    if (IdsOfNames(reinterpret_cast<InterfaceObject *>(self)->dispatch, &PyTuple_GET_ITEM(names, 0),
+                   count, ids)) {
         result = PyTuple_New(count);
         for (Py_ssize_t index = 0; result != nullptr && index < count; ++index) {
             PyObject *id = PyLong_FromLong(ids[index]);
-            if (id == nullptr) Py_CLEAR(result);
-            else PyTuple_SET_ITEM(result, index, id);
+            if (id == nullptr)
+                Py_CLEAR(result);
+            else
+                PyTuple_SET_ITEM(result, index, id);
         }
     }
     PyMem_Free(ids);
@@ -53,8 +55,7 @@ PyObject *IdentityMethod(PyObject *self, PyObject *) {
 PyMethodDef methods[] = {
     {"ids_of_names", IdsOfNamesMethod, METH_O,
      "ids_of_names(names) -> the member id of names[0], then the parameter ids of the others"},
-    {"identity", IdentityMethod, METH_NOARGS,
-     "identity() -> the address of the object's IUnknown"},
+    {"identity", IdentityMethod, METH_NOARGS, "identity() -> the address of the object's IUnknown"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -86,8 +87,10 @@ IDispatch *DispatchOf(PyObject *value) {
     if (PyObject_TypeCheck(value, &InterfaceType))
         return reinterpret_cast<InterfaceObject *>(value)->dispatch;
     PyObject *dispatch_class = TheHooks().dispatch_class;
-    if (dispatch_class == nullptr || PyObject_IsInstance(value, dispatch_class) != 1) return nullptr;
-    if (interface_attribute == nullptr) interface_attribute = PyUnicode_InternFromString("_interface");
+    if (dispatch_class == nullptr || PyObject_IsInstance(value, dispatch_class) != 1)
+        return nullptr;
+    if (interface_attribute == nullptr)
+        interface_attribute = PyUnicode_InternFromString("_interface");
     PyObject *held = PyObject_GetAttr(value, interface_attribute);
     if (held == nullptr) return nullptr;
     IDispatch *dispatch = PyObject_TypeCheck(held, &InterfaceType)
@@ -131,7 +134,8 @@ bool IdsOfNames(IDispatch *dispatch, PyObject *const *names, Py_ssize_t count, D
     }
     if (made == count)
         status = dispatch->GetIDsOfNames(IID_NULL, texts, static_cast<UINT>(count), 0, ids);
-    for (Py_ssize_t index = 0; index < made; ++index) SysFreeString(texts[index]);
+    for (Py_ssize_t index = 0; index < made; ++index)
+        SysFreeString(texts[index]);
     PyMem_Free(texts);
     if (FAILED(status)) RaiseComError(status);
     return made == count && SUCCEEDED(status);

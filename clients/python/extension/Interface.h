@@ -9,7 +9,7 @@
 namespace zavrix_python {
 
 struct InterfaceObject {
-    PyObject_HEAD
+    PyObject ob_base;  // PyObject_HEAD
     IDispatch *dispatch;
 };
 

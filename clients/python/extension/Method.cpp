@@ -21,7 +21,7 @@ constexpr int kMarkedParameters = 64;  // parameters that can be in/out or take 
 constexpr HRESULT kInvalidName = HRESULT_FROM_WIN32(123);
 
 struct MethodObject {
-    PyObject_HEAD
+    PyObject ob_base;  // PyObject_HEAD
     vectorcallfunc vectorcall;
     PyObject *interface;        // the Interface, kept alive
     PyObject *name;             // str
@@ -29,12 +29,14 @@ struct MethodObject {
     PyObject *named_ids;        // dict: keyword -> parameter id
     PyObject *dict;             // __doc__, __signature__ ...
     DISPID member;
-    std::uint64_t in_out;       // bit N: parameter N is in/out
-    std::uint64_t file_names;   // bit N: parameter N takes a file name
+    std::uint64_t in_out;      // bit N: parameter N is in/out
+    std::uint64_t file_names;  // bit N: parameter N takes a file name
     bool has_retval;
 };
 
-MethodObject *AsMethod(PyObject *self) { return reinterpret_cast<MethodObject *>(self); }
+MethodObject *AsMethod(PyObject *self) {
+    return reinterpret_cast<MethodObject *>(self);
+}
 
 bool Marked(std::uint64_t bits, DISPID parameter) {
     return parameter >= 0 && parameter < kMarkedParameters && ((bits >> parameter) & 1) != 0;
@@ -77,10 +79,11 @@ PyObject *Failure(PyObject *self, HRESULT status, PyObject *details, const Argum
                   Py_ssize_t slot) {
     PyObject *argument = arguments.Argument(slot);
     PyObject *kwnames = arguments.kwnames != nullptr ? arguments.kwnames : Py_None;
-    PyObject *error = argument == nullptr ? nullptr
-                      : PyObject_CallFunction(TheHooks().failure, "OiOOnO", self, status,
-                                              details != nullptr ? details : Py_None, argument,
-                                              arguments.positional, kwnames);
+    PyObject *error = argument == nullptr
+                          ? nullptr
+                          : PyObject_CallFunction(TheHooks().failure, "OiOOnO", self, status,
+                                                  details != nullptr ? details : Py_None, argument,
+                                                  arguments.positional, kwnames);
     Py_XDECREF(argument);
     if (error != nullptr) {
         PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error)), error);
@@ -186,18 +189,18 @@ PyObject *Details(EXCEPINFO *exception) {
     for (int index = 0; index < 3; ++index) {
         texts[index].vt = VT_BSTR;
         texts[index].bstrVal = *owned[index];
-        values[index] = *owned[index] != nullptr ? FromVariant(texts[index], nullptr)
-                                                 : Py_NewRef(Py_None);
+        values[index] =
+            *owned[index] != nullptr ? FromVariant(texts[index], nullptr) : Py_NewRef(Py_None);
         SysFreeString(*owned[index]);
         *owned[index] = nullptr;
     }
-    PyObject *details = values[0] && values[1] && values[2]
-                            ? Py_BuildValue("(iOOOki)", exception->wCode, values[0], values[1],
-                                            values[2], static_cast<unsigned long>(
-                                                exception->dwHelpContext),
-                                            exception->scode)
-                            : nullptr;
-    for (PyObject *value : values) Py_XDECREF(value);
+    PyObject *details =
+        values[0] && values[1] && values[2]
+            ? Py_BuildValue("(iOOOki)", exception->wCode, values[0], values[1], values[2],
+                            static_cast<unsigned long>(exception->dwHelpContext), exception->scode)
+            : nullptr;
+    for (PyObject *value : values)
+        Py_XDECREF(value);
     return details;
 }
 
@@ -210,18 +213,22 @@ PyObject *Results(MethodObject *method, const Arguments &arguments, const VARIAN
     const int outs = std::popcount(method->in_out);
     PyObject *values = PyTuple_New(outs + (method->has_retval ? 1 : 0));
     Py_ssize_t at = 0;
-    if (values != nullptr && method->has_retval) PyTuple_SET_ITEM(values, at++, retval);
-    else Py_XDECREF(retval);
+    if (values != nullptr && method->has_retval)
+        PyTuple_SET_ITEM(values, at++, retval);
+    else
+        Py_XDECREF(retval);
     for (std::uint64_t left = method->in_out; values != nullptr && left != 0; left &= left - 1) {
         const DISPID parameter = std::countr_zero(left);
         PyObject *value = nullptr;
         Py_ssize_t slot = 0;
-        while (slot < arguments.count && arguments.Parameter(slot) != parameter) ++slot;
-        value = slot < arguments.count
-                    ? FromVariant(arguments.holders[slot], arguments.Value(slot))
-                    : Py_NewRef(Py_None);
-        if (value == nullptr) Py_CLEAR(values);
-        else PyTuple_SET_ITEM(values, at++, value);
+        while (slot < arguments.count && arguments.Parameter(slot) != parameter)
+            ++slot;
+        value = slot < arguments.count ? FromVariant(arguments.holders[slot], arguments.Value(slot))
+                                       : Py_NewRef(Py_None);
+        if (value == nullptr)
+            Py_CLEAR(values);
+        else
+            PyTuple_SET_ITEM(values, at++, value);
     }
     return values;
 }
@@ -231,8 +238,8 @@ PyObject *Invoke(MethodObject *method, Arguments *arguments) {
         HRESULT status = S_OK;
         if (!NamedId(method, PyTuple_GET_ITEM(arguments->kwnames, slot),
                      &arguments->named_ids[slot], &status))
-            return status != S_OK ? Failure(reinterpret_cast<PyObject *>(method), status,
-                                            nullptr, *arguments, slot)
+            return status != S_OK ? Failure(reinterpret_cast<PyObject *>(method), status, nullptr,
+                                            *arguments, slot)
                                   : nullptr;
     }
     const Py_ssize_t cut = FirstCutName(method, *arguments);
@@ -305,8 +312,8 @@ bool BitsOf(PyObject *indices, std::uint64_t *bits) {
 
 // Method(interface, name, member, parameter_names, in_out, file_names, has_retval)
 PyObject *New(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
-    static const char *keywords[] = {"interface", "name", "member", "parameter_names", "in_out",
-                                     "file_names", "has_retval", nullptr};
+    static const char *keywords[] = {"interface", "name",       "member",     "parameter_names",
+                                     "in_out",    "file_names", "has_retval", nullptr};
     PyObject *interface, *name, *parameter_names, *in_out, *file_names;
     int member, has_retval;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O!UiO!O!O!p", const_cast<char **>(keywords),

@@ -182,9 +182,15 @@ PyMethodDef functions[] = {
 };
 
 PyModuleDef module_definition = {
-    PyModuleDef_HEAD_INIT, "zavrix._zavrix",
-    "The call path of zavrix: Python values to VARIANTs, Invoke, and back.", -1, functions,
-    nullptr, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT,
+    "zavrix._zavrix",
+    "The call path of zavrix: Python values to VARIANTs, Invoke, and back.",
+    -1,
+    functions,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace
@@ -197,7 +203,8 @@ PyMODINIT_FUNC PyInit__zavrix() {
         return nullptr;
     PyObject *module = PyModule_Create(&module_definition);
     if (module == nullptr) return nullptr;
-    if (PyModule_AddObjectRef(module, "Interface", reinterpret_cast<PyObject *>(&InterfaceType)) < 0 ||
+    if (PyModule_AddObjectRef(module, "Interface", reinterpret_cast<PyObject *>(&InterfaceType)) <
+            0 ||
         PyModule_AddObjectRef(module, "Method", reinterpret_cast<PyObject *>(&MethodType)) < 0) {
         Py_DECREF(module);
         return nullptr;

@@ -14,8 +14,8 @@ namespace zavrix_python {
 inline bool RefuseTooLarge(Py_ssize_t bytes, const char *what) {
     if (bytes <= Py_ssize_t{std::numeric_limits<std::uint32_t>::max()}) return false;
     PyErr_Format(PyExc_OverflowError,
-                 "%s of %zd bytes is too large for a VARIANT: pass less than 4 GiB per call",
-                 what, bytes);
+                 "%s of %zd bytes is too large for a VARIANT: pass less than 4 GiB per call", what,
+                 bytes);
     return true;
 }
 

@@ -42,8 +42,8 @@ PyObject *TextOf(BSTR bstr) {
     if (bstr == nullptr) return PyUnicode_New(0, 0);
     int order = -1;  // little-endian
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char *>(bstr),
-                                 static_cast<Py_ssize_t>(SysStringLen(bstr)) * 2,
-                                 "surrogatepass", &order);
+                                 static_cast<Py_ssize_t>(SysStringLen(bstr)) * 2, "surrogatepass",
+                                 &order);
 }
 
 }  // namespace zavrix_python

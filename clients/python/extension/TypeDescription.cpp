@@ -51,36 +51,58 @@ PyObject *GuidText(const GUID &guid) {
 }
 
 bool Documentation(ITypeInfo *type, MEMBERID member, Texts *texts) {
-    const HRESULT status = type->GetDocumentation(member, &texts->name, &texts->doc, nullptr,
-                                                  nullptr);
+    const HRESULT status =
+        type->GetDocumentation(member, &texts->name, &texts->doc, nullptr, nullptr);
     if (FAILED(status)) RaiseComError(status);
     return SUCCEEDED(status);
 }
 
 const char *NameOfType(VARTYPE type) {
     switch (type) {
-        case VT_I1: return "char";
-        case VT_UI1: return "unsigned char";
-        case VT_I2: return "short";
-        case VT_UI2: return "unsigned short";
-        case VT_I4: return "long";
-        case VT_UI4: return "unsigned long";
-        case VT_INT: return "int";
-        case VT_UINT: return "unsigned int";
-        case VT_I8: return "hyper";
-        case VT_UI8: return "unsigned hyper";
-        case VT_R4: return "float";
-        case VT_R8: return "double";
-        case VT_BOOL: return "VARIANT_BOOL";
-        case VT_BSTR: return "BSTR";
-        case VT_DATE: return "DATE";
-        case VT_CY: return "CURRENCY";
-        case VT_DECIMAL: return "DECIMAL";
-        case VT_VARIANT: return "VARIANT";
-        case VT_DISPATCH: return "IDispatch";
-        case VT_UNKNOWN: return "IUnknown";
-        case VT_HRESULT: return "HRESULT";
-        case VT_VOID: return "void";
+        case VT_I1:
+            return "char";
+        case VT_UI1:
+            return "unsigned char";
+        case VT_I2:
+            return "short";
+        case VT_UI2:
+            return "unsigned short";
+        case VT_I4:
+            return "long";
+        case VT_UI4:
+            return "unsigned long";
+        case VT_INT:
+            return "int";
+        case VT_UINT:
+            return "unsigned int";
+        case VT_I8:
+            return "hyper";
+        case VT_UI8:
+            return "unsigned hyper";
+        case VT_R4:
+            return "float";
+        case VT_R8:
+            return "double";
+        case VT_BOOL:
+            return "VARIANT_BOOL";
+        case VT_BSTR:
+            return "BSTR";
+        case VT_DATE:
+            return "DATE";
+        case VT_CY:
+            return "CURRENCY";
+        case VT_DECIMAL:
+            return "DECIMAL";
+        case VT_VARIANT:
+            return "VARIANT";
+        case VT_DISPATCH:
+            return "IDispatch";
+        case VT_UNKNOWN:
+            return "IUnknown";
+        case VT_HRESULT:
+            return "HRESULT";
+        case VT_VOID:
+            return "void";
     }
     return "?";
 }
@@ -88,7 +110,8 @@ const char *NameOfType(VARTYPE type) {
 // The name of the type that `description` gives, pointers looked through.
 PyObject *NameOf(ITypeInfo *owner, const TYPEDESC &description) {
     const TYPEDESC *type = &description;
-    while (type->vt == VT_PTR && type->lptdesc != nullptr) type = type->lptdesc;
+    while (type->vt == VT_PTR && type->lptdesc != nullptr)
+        type = type->lptdesc;
     if (type->vt != VT_USERDEFINED) return PyUnicode_FromString(NameOfType(type->vt));
     ITypeInfo *referenced = nullptr;
     const HRESULT status = owner->GetRefTypeInfo(type->hreftype, &referenced);
@@ -123,7 +146,8 @@ PyObject *Parameters(ITypeInfo *type, const FUNCDESC &function) {
         return Parameter(type, index + 1 < found ? names[index + 1] : nullptr,
                          function.lprgelemdescParam[index]);
     });
-    for (UINT index = 0; index < found; ++index) SysFreeString(names[index]);
+    for (UINT index = 0; index < found; ++index)
+        SysFreeString(names[index]);
     return parameters;
 }
 
@@ -185,15 +209,24 @@ PyObject *Implemented(ITypeInfo *type, WORD count) {
 
 const char *NameOfKind(TYPEKIND kind) {
     switch (kind) {
-        case TKIND_ENUM: return "enum";
-        case TKIND_RECORD: return "record";
-        case TKIND_MODULE: return "module";
-        case TKIND_INTERFACE: return "interface";
-        case TKIND_DISPATCH: return "dispatch";
-        case TKIND_COCLASS: return "coclass";
-        case TKIND_ALIAS: return "alias";
-        case TKIND_UNION: return "union";
-        default: return "?";
+        case TKIND_ENUM:
+            return "enum";
+        case TKIND_RECORD:
+            return "record";
+        case TKIND_MODULE:
+            return "module";
+        case TKIND_INTERFACE:
+            return "interface";
+        case TKIND_DISPATCH:
+            return "dispatch";
+        case TKIND_COCLASS:
+            return "coclass";
+        case TKIND_ALIAS:
+            return "alias";
+        case TKIND_UNION:
+            return "union";
+        default:
+            return "?";
     }
 }
 
@@ -213,10 +246,10 @@ PyObject *Type(ITypeInfo *type) {
                              ? Implemented(type, attributes->cImplTypes)
                              : PyList_New(0));
         if (name && doc && guid && functions && constants && interfaces)
-            described = Py_BuildValue(
-                "{sssOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind), "name", name.get(),
-                "doc", doc.get(), "guid", guid.get(), "functions", functions.get(), "constants",
-                constants.get(), "interfaces", interfaces.get());
+            described = Py_BuildValue("{sssOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind),
+                                      "name", name.get(), "doc", doc.get(), "guid", guid.get(),
+                                      "functions", functions.get(), "constants", constants.get(),
+                                      "interfaces", interfaces.get());
     }
     type->ReleaseTypeAttr(attributes);
     return described;
@@ -226,8 +259,7 @@ PyObject *Type(ITypeInfo *type) {
 
 PyObject *DescribeLibrary(ITypeLib *library) {
     Texts texts;
-    const HRESULT status =
-        library->GetDocumentation(-1, &texts.name, &texts.doc, nullptr, nullptr);
+    const HRESULT status = library->GetDocumentation(-1, &texts.name, &texts.doc, nullptr, nullptr);
     if (FAILED(status)) return RaiseComError(status);
     Owned types(ListOf(library->GetTypeInfoCount(), [library](UINT index) -> PyObject * {
         ITypeInfo *type = nullptr;

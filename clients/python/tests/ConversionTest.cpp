@@ -64,8 +64,7 @@ TEST(PythonConversion, EveryValueGoesAsItsTypeAndComesBack) {
         {"array.array('d', [])", VT_ARRAY | VT_R8, "array.array('d')"},
         {"memoryview(array.array('f', [0.5]))", VT_ARRAY | VT_R4, "array.array('f', [0.5])"},
         {"memoryview(bytes(range(8)))[::2]", VT_ARRAY | VT_UI1, "bytes([0, 2, 4, 6])"},
-        {"[1, 'two', [3.5, True], b'x']", VT_ARRAY | VT_VARIANT,
-         "[1, 'two', [3.5, True], b'x']"},
+        {"[1, 'two', [3.5, True], b'x']", VT_ARRAY | VT_VARIANT, "[1, 'two', [3.5, True], b'x']"},
         {"(-7, ())", VT_ARRAY | VT_VARIANT, "[-7, []]"},
     };
     for (const RoundTrip &item : cases) {

@@ -2,4 +2,6 @@
 // build's extension module and run the package's tests with it.
 #include <Python.h>
 
-int main(int argc, char **argv) { return Py_BytesMain(argc, argv); }
+int main(int argc, char **argv) {
+    return Py_BytesMain(argc, argv);
+}
