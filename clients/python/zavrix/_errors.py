@@ -31,15 +31,16 @@ def _signed(unsigned):
     return unsigned - (1 << 32) if unsigned & 0x80000000 else unsigned
 
 
-DISP_E_PARAMNOTFOUND = _signed(0x80020004)
-DISP_E_TYPEMISMATCH = _signed(0x80020005)
-DISP_E_UNKNOWNNAME = _signed(0x80020006)
-DISP_E_EXCEPTION = _signed(0x80020009)
-DISP_E_BADPARAMCOUNT = _signed(0x8002000E)
-DISP_E_PARAMNOTOPTIONAL = _signed(0x8002000F)
-REGDB_E_CLASSNOTREG = _signed(0x80040154)
-CO_E_CLASSSTRING = _signed(0x800401F3)
-ERROR_INVALID_NAME = _signed(0x8007007B)
+_CODES = {name: _signed(unsigned) for unsigned, name in _NAMES.items()}
+DISP_E_PARAMNOTFOUND = _CODES["DISP_E_PARAMNOTFOUND"]
+DISP_E_TYPEMISMATCH = _CODES["DISP_E_TYPEMISMATCH"]
+DISP_E_UNKNOWNNAME = _CODES["DISP_E_UNKNOWNNAME"]
+DISP_E_EXCEPTION = _CODES["DISP_E_EXCEPTION"]
+DISP_E_BADPARAMCOUNT = _CODES["DISP_E_BADPARAMCOUNT"]
+DISP_E_PARAMNOTOPTIONAL = _CODES["DISP_E_PARAMNOTOPTIONAL"]
+REGDB_E_CLASSNOTREG = _CODES["REGDB_E_CLASSNOTREG"]
+CO_E_CLASSSTRING = _CODES["CO_E_CLASSSTRING"]
+ERROR_INVALID_NAME = _CODES["ERROR_INVALID_NAME"]
 
 
 class ComError(Exception):
@@ -148,10 +149,3 @@ def _advice(info, name, hresult, argument, positional, kwnames):
     if hresult == ERROR_INVALID_NAME:
         return f"{where}: the name holds a NUL character, where the system would cut it"
     return where
-
-
-def check(hresult):
-    """Raises ComError for a failure HRESULT."""
-    if hresult < 0:
-        raise ComError(hresult)
-    return hresult

@@ -10,8 +10,6 @@ import typing
 from ._library import load
 
 _HEAD = '''# Generated from the type library {library} by zavrix._stub: do not edit.
-import datetime
-import decimal
 import enum
 from typing import Any, Callable, Optional
 

@@ -4,7 +4,6 @@ and signatures, and the enumerations."""
 import inspect
 import typing
 
-PARAMFLAG_FIN = 0x1
 PARAMFLAG_FOUT = 0x2
 PARAMFLAG_FRETVAL = 0x8
 PARAMFLAG_FOPT = 0x10
