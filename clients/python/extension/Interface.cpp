@@ -104,7 +104,7 @@ PyObject *WrapDispatch(IDispatch *dispatch) {
     if (dispatch == nullptr) Py_RETURN_NONE;
     dispatch->AddRef();
     PyObject *interface = NewInterface(dispatch);
-    if (interface == nullptr) return nullptr;
+    if (interface == nullptr || TheHooks().dispatch_class == nullptr) return interface;
     PyObject *wrapped = PyObject_CallOneArg(TheHooks().dispatch_class, interface);
     Py_DECREF(interface);
     return wrapped;

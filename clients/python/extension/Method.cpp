@@ -77,6 +77,7 @@ struct Arguments {
 // Raises the ComError that the package builds for a failed call; returns null.
 PyObject *Failure(PyObject *self, HRESULT status, PyObject *details, const Arguments &arguments,
                   Py_ssize_t slot) {
+    if (TheHooks().failure == nullptr) return RaiseComError(status);
     PyObject *argument = arguments.Argument(slot);
     PyObject *kwnames = arguments.kwnames != nullptr ? arguments.kwnames : Py_None;
     PyObject *error = argument == nullptr

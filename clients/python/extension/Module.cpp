@@ -1,6 +1,8 @@
 // The extension module zavrix._zavrix: the call path of the package in C++.
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <winapi/ComErrors.h>
 #include <winapi/ComRuntime.h>
 #include <winapi/Guid.h>
@@ -22,6 +24,9 @@ Hooks &TheHooks() {
 }
 
 PyObject *RaiseComError(HRESULT status) {
+    if (TheHooks().error == nullptr)  // the package has not set its hooks yet
+        return PyErr_Format(PyExc_OSError, "the call failed with HRESULT 0x%08X",
+                            static_cast<unsigned>(status));
     PyObject *error = PyObject_CallFunction(TheHooks().error, "i", status);
     if (error != nullptr) {
         PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error)), error);
@@ -137,6 +142,11 @@ PyObject *CallServerFunction(PyObject *, PyObject *args) {
     const char *function_name;
     if (!PyArg_ParseTuple(args, "O&s", PyUnicode_FSConverter, &path, &function_name))
         return nullptr;
+    if (std::strcmp(function_name, "DllRegisterServer") != 0 &&
+        std::strcmp(function_name, "DllUnregisterServer") != 0) {
+        Py_DECREF(path);
+        return PyErr_Format(PyExc_ValueError, "%s is no server function", function_name);
+    }
     void *module = dlopen(PyBytes_AS_STRING(path), RTLD_NOW | RTLD_LOCAL);
     Py_DECREF(path);
     if (module == nullptr) {
