@@ -394,7 +394,10 @@ class DiscoveryTest(ZavrixCase):
             self.assertEqual(probe.Close(), 0)
 
     def test_repr_names_the_class_and_the_file_and_wrappers_of_one_object_are_equal(self):
+        self.z.EnableErrorHandling(False)
+        self.assertEqual(self.z.PutLong(array.array("i", [1]), 1, 100), C.ZVX_FAILURE_INTERNAL)
         self.assertEqual(repr(self.z), f"<zavrix.Dispatch Zavrix: file {self.path!r}>")
+        self.assertEqual((self.z.GetFailure(), self.z.GetError()), (C.ZVX_FAILURE_INTERNAL, 87))
         other = zavrix.Dispatch("Zavrix")
         self.assertEqual(repr(other), "<zavrix.Dispatch Zavrix: no file>")
         again = zavrix.Dispatch(self.z._interface)

@@ -1,6 +1,8 @@
 """Dispatch: a COM object driven by name through IDispatch; each call is one Invoke made by the
 extension module."""
 
+import os
+
 from . import _errors, _zavrix
 from ._errors import CO_E_CLASSSTRING, DISP_E_UNKNOWNNAME, REGDB_E_CLASSNOTREG, ComError
 from ._library import library_of, module_path
@@ -79,15 +81,20 @@ class Dispatch:
         return f"<zavrix.Dispatch {self._name()}: {self._binding()}>"
 
     def _binding(self):
-        names = self._type.names if self._type else ()
-        if "GetFile" not in names or "GetName" not in names:
+        """Whether a file is bound, and which: asked with GetFile alone, which leaves the
+        object's failure state as it is (GetName would clear it)."""
+        if self._type is None or "GetFile" not in self._type.names:
             return f"at {self._identity:#x}"
         try:
-            if self.GetFile() < 0:
-                return "no file"
-            return f"file {self.GetName()!r}"
+            descriptor = self.GetFile()
         except ComError:
+            descriptor = -1
+        if descriptor < 0:
             return "no file"
+        try:
+            return f"file {os.readlink(f'/proc/self/fd/{descriptor}')!r}"
+        except OSError:
+            return f"file descriptor {descriptor}"
 
     def __eq__(self, other):
         if not isinstance(other, Dispatch):
