@@ -3,6 +3,7 @@
 #include <winapi/Guid.h>
 
 #include "Hooks.h"
+#include "StaticType.h"
 #include "Text.h"
 
 namespace zavrix_python {
@@ -62,13 +63,8 @@ PyMethodDef methods[] = {
 }  // namespace
 
 PyTypeObject InterfaceType = [] {
-    PyTypeObject type{};
-    Py_SET_REFCNT(reinterpret_cast<PyObject *>(&type), 1);
-    type.tp_name = "zavrix._zavrix.Interface";
-    type.tp_basicsize = sizeof(InterfaceObject);
-    type.tp_dealloc = Deallocate;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
-    type.tp_doc = "An IDispatch pointer, released when this object goes.";
+    PyTypeObject type = StaticType("zavrix._zavrix.Interface", sizeof(InterfaceObject), Deallocate,
+                                   "An IDispatch pointer, released when this object goes.");
     type.tp_methods = methods;
     return type;
 }();

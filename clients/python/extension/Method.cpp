@@ -11,6 +11,7 @@
 #include "Conversion.h"
 #include "Hooks.h"
 #include "Interface.h"
+#include "StaticType.h"
 
 namespace zavrix_python {
 namespace {
@@ -379,16 +380,12 @@ PyMemberDef members[] = {
 }  // namespace
 
 PyTypeObject MethodType = [] {
-    PyTypeObject type{};
-    Py_SET_REFCNT(reinterpret_cast<PyObject *>(&type), 1);
-    type.tp_name = "zavrix._zavrix.Method";
-    type.tp_basicsize = sizeof(MethodObject);
-    type.tp_dealloc = Deallocate;
+    PyTypeObject type = StaticType("zavrix._zavrix.Method", sizeof(MethodObject), Deallocate,
+                                   "A method of a Dispatch object; it keeps the object alive.");
+    type.tp_flags |= Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL;
     type.tp_vectorcall_offset = offsetof(MethodObject, vectorcall);
     type.tp_call = PyVectorcall_Call;
     type.tp_repr = Representation;
-    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL;
-    type.tp_doc = "A method of a Dispatch object; it keeps the object alive.";
     type.tp_traverse = Traverse;
     type.tp_clear = Clear;
     type.tp_members = members;
