@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "ShapedCall.h"
@@ -50,33 +51,35 @@ struct Outcome {
     bool operator==(const Outcome &) const = default;
 };
 
-Outcome ThroughLibffi(void *function, std::vector<Argument> arguments) {
+// The arguments as both calls take them: their types, and pointers to their values.
+struct Laid {
+    std::vector<Argument> arguments;
     std::vector<ffi_type *> types;
     std::vector<void *> values;
-    for (Argument &argument : arguments) {
-        types.push_back(argument.type);
-        values.push_back(argument.Value());
+
+    explicit Laid(std::vector<Argument> given) : arguments(std::move(given)) {
+        for (Argument &argument : arguments) {
+            types.push_back(argument.type);
+            values.push_back(argument.Value());
+        }
     }
+};
+
+Outcome ThroughLibffi(void *function, Laid laid) {
     ffi_cif cif;
-    EXPECT_EQ(ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()),
-                           &ffi_type_sint32, types.data()),
+    EXPECT_EQ(ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(laid.types.size()),
+                           &ffi_type_sint32, laid.types.data()),
               FFI_OK);
     ffi_sarg result = 0;
-    ffi_call(&cif, FFI_FN(function), &result, values.data());
+    ffi_call(&cif, FFI_FN(function), &result, laid.values.data());
     return {static_cast<HRESULT>(result), received};
 }
 
-Outcome ThroughShapedCall(void *function, std::vector<Argument> arguments) {
-    std::vector<ffi_type *> types;
-    std::vector<void *> values;
-    for (Argument &argument : arguments) {
-        types.push_back(argument.type);
-        values.push_back(argument.Value());
-    }
+Outcome ThroughShapedCall(void *function, Laid laid) {
     const com::ShapedCaller caller =
-        com::FindShapedCaller(&ffi_type_sint32, types.data(), types.size());
+        com::FindShapedCaller(&ffi_type_sint32, laid.types.data(), laid.types.size());
     if (caller == nullptr) return {0, {}};
-    return {caller(function, values.data()), received};
+    return {caller(function, laid.values.data()), received};
 }
 
 TEST(ShapedCall, PassesEveryArgumentAsLibffiDoes) {
@@ -92,8 +95,8 @@ TEST(ShapedCall, PassesEveryArgumentAsLibffiDoes) {
          reinterpret_cast<void *>(&Record<void *, std::int32_t, std::int32_t, void *>),
          {Pointer(&object), Integer(-7), Integer(INT32_MAX), Pointer(&other)}},
         {"six arguments, pointers and integers alternating",
-         reinterpret_cast<void *>(&Record<void *, std::int32_t, void *, std::int32_t, void *,
-                                          std::int32_t>),
+         reinterpret_cast<void *>(
+             &Record<void *, std::int32_t, void *, std::int32_t, void *, std::int32_t>),
          {Pointer(&object), Integer(INT32_MIN), Pointer(nullptr), Integer(3), Pointer(&other),
           Integer(-1)}},
         {"six integers, the first a failure result",
@@ -105,10 +108,11 @@ TEST(ShapedCall, PassesEveryArgumentAsLibffiDoes) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::int64_t> expected;
-        for (const Argument &argument : c.arguments) expected.push_back(argument.Expected());
-        const Outcome shaped = ThroughShapedCall(c.function, c.arguments);
+        for (const Argument &argument : c.arguments)
+            expected.push_back(argument.Expected());
+        const Outcome shaped = ThroughShapedCall(c.function, Laid(c.arguments));
         EXPECT_EQ(shaped.words, expected);
-        EXPECT_EQ(shaped, ThroughLibffi(c.function, c.arguments));
+        EXPECT_EQ(shaped, ThroughLibffi(c.function, Laid(c.arguments)));
     }
 }
 
@@ -132,14 +136,14 @@ TEST(ShapedCall, OtherSignaturesAreLeftToLibffi) {
     EXPECT_EQ(com::FindShapedCaller(&ffi_type_sint32, seven, 7), nullptr);
     ffi_type *pair[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
     ffi_type structure = {16, 8, FFI_TYPE_STRUCT, pair};
-    for (ffi_type *other : {&ffi_type_sint8, &ffi_type_uint8, &ffi_type_sint16, &ffi_type_uint16,
-                            &ffi_type_uint32, &ffi_type_sint64, &ffi_type_uint64,
-                            &ffi_type_float, &ffi_type_double, &structure}) {
+    for (ffi_type *other :
+         {&ffi_type_sint8, &ffi_type_uint8, &ffi_type_sint16, &ffi_type_uint16, &ffi_type_uint32,
+          &ffi_type_sint64, &ffi_type_uint64, &ffi_type_float, &ffi_type_double, &structure}) {
         ffi_type *withOther[] = {&ffi_type_pointer, other};
         EXPECT_EQ(com::FindShapedCaller(&ffi_type_sint32, withOther, 2), nullptr);
     }
-    for (ffi_type *result : {&ffi_type_void, &ffi_type_uint32, &ffi_type_sint64,
-                             &ffi_type_double, &ffi_type_pointer}) {
+    for (ffi_type *result : {&ffi_type_void, &ffi_type_uint32, &ffi_type_sint64, &ffi_type_double,
+                             &ffi_type_pointer}) {
         EXPECT_EQ(com::FindShapedCaller(result, seven, 2), nullptr);
     }
 }

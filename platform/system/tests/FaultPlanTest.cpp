@@ -329,27 +329,34 @@ TEST_F(PlatformFaultPlan, InterruptedSystemCallsAreMadeAgain) {
     }
 }
 
-TEST_F(PlatformFaultPlan, AWriteCutShortIsCarriedOn) {
-    faultplan::Scope plan;
-    ASSERT_TRUE(faultplan::ShortenCall(SystemCall::Write, 1, 3));
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, "abcdef", 6, &written, nullptr));
-    EXPECT_EQ(written, 6u);
-    EXPECT_EQ(faultplan::Calls(SystemCall::Write), 2u);
-    EXPECT_EQ(ReadContents(path), "abcdef6789");
-}
-
-// A write cut short and then failing reports the bytes written before the failure.
-TEST_F(PlatformFaultPlan, AWriteCutShortThatThenFailsReportsWhatItWrote) {
-    faultplan::Scope plan;
-    ASSERT_TRUE(faultplan::ShortenCall(SystemCall::Write, 1, 3));
-    ASSERT_TRUE(faultplan::FailCall(SystemCall::Write, 2, ENOSPC));
-    DWORD written = 0;
-    EXPECT_FALSE(WriteFile(file, "abcdef", 6, &written, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    EXPECT_EQ(written, 3u);
-    EXPECT_EQ(ReadContents(path), "abc3456789");
-    EXPECT_EQ(Position(), 3u);
+// A write(2) cut short is followed by another for the rest; when that one fails, WriteFile
+// reports the bytes written before the failure.
+TEST_F(PlatformFaultPlan, AWriteCutShortIsCarriedOnOrReportsWhatItWrote) {
+    const struct {
+        int secondError;  // 0: the second write(2) succeeds
+        BOOL result;
+        DWORD written;
+        const char *contents;
+    } cases[] = {{0, TRUE, 6, "abcdef6789"}, {ENOSPC, FALSE, 3, "abc3456789"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.secondError);
+        WriteContents(path, "0123456789");
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        faultplan::Scope plan;
+        ASSERT_TRUE(faultplan::ShortenCall(SystemCall::Write, 1, 3));
+        if (c.secondError != 0) {
+            ASSERT_TRUE(faultplan::FailCall(SystemCall::Write, 2, c.secondError));
+        }
+        DWORD written = 0;
+        EXPECT_EQ(WriteFile(file, "abcdef", 6, &written, nullptr), c.result);
+        if (!c.result) {
+            EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(faultplan::Calls(SystemCall::Write), 2u);
+        EXPECT_EQ(ReadContents(path), c.contents);
+        EXPECT_EQ(Position(), c.written);
+    }
 }
 
 }  // namespace
