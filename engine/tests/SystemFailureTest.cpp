@@ -316,6 +316,18 @@ TEST_F(EngineSystemFailure, SystemCallFaultsAreRecordedWithTheirWindowsNumbers) 
         {"resize", true, SystemCall::Truncate, EFBIG,
          [](Tresk &f, const std::string &) { return f.SetSize(2000); }, ZVX_FAILURE_SETSIZE,
          ERROR_FILE_TOO_LARGE},
+        {"file check", true, SystemCall::StatPath, EACCES,
+         [&](Tresk &f, const std::string &path) {
+             std::int32_t attributes = 0;
+             return f.CheckFile(path.c_str(), &attributes);
+         },
+         ZVX_FAILURE_FILE, ERROR_ACCESS_DENIED},
+        {"time stamp", true, SystemCall::StatTimes, EIO,
+         [&](Tresk &f, const std::string &) {
+             SYSTEMTIME time{};
+             return f.GetTimeStamp(&time, &time, &time);
+         },
+         ZVX_FAILURE_STAT, ERROR_IO_DEVICE},
         {"flush before closing", true, SystemCall::Sync, EIO,
          [](Tresk &f, const std::string &) { return f.Close(); }, ZVX_FAILURE_FLUSH,
          ERROR_IO_DEVICE},

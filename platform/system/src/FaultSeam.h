@@ -28,8 +28,22 @@ enum class Service : int {
     Count
 };
 
-// The system calls under the file services.
-enum class SystemCall : int { Open, Lock, Read, Write, Seek, Stat, Truncate, Sync, Close, Count };
+// The system calls under the file services: Stat is fstat(2), StatPath stat(2) and StatTimes
+// statx(2).
+enum class SystemCall : int {
+    Open,
+    Lock,
+    Read,
+    Write,
+    Seek,
+    Stat,
+    StatPath,
+    StatTimes,
+    Truncate,
+    Sync,
+    Close,
+    Count
+};
 
 namespace detail {
 

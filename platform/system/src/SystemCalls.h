@@ -58,6 +58,16 @@ inline int Stat(int fd, struct stat *status) {
     return verdict.Fails() ? Failed(verdict) : fstat(fd, status);
 }
 
+inline int StatPath(const char *path, struct stat *status) {
+    const Verdict verdict = Decide(SystemCall::StatPath);
+    return verdict.Fails() ? Failed(verdict) : stat(path, status);
+}
+
+inline int StatTimes(int fd, const char *path, int flags, unsigned mask, struct statx *status) {
+    const Verdict verdict = Decide(SystemCall::StatTimes);
+    return verdict.Fails() ? Failed(verdict) : statx(fd, path, flags, mask, status);
+}
+
 inline int Truncate(int fd, off_t size) {
     const Verdict verdict = Decide(SystemCall::Truncate);
     return verdict.Fails() ? Failed(verdict) : ftruncate(fd, size);

@@ -248,6 +248,7 @@ TEST_F(PlatformFaultPlan, FailedSystemCallsReportTheirErrnoAsWindowsNumbers) {
     char buffer[4] = {};
     DWORD count = 0;
     const std::string created = folder.Path("created.bin");
+    FILETIME time{};
     struct Case {
         SystemCall call;
         int error;
@@ -277,6 +278,14 @@ TEST_F(PlatformFaultPlan, FailedSystemCallsReportTheirErrnoAsWindowsNumbers) {
          [&] { return SetFilePointer(file, 2, nullptr, FILE_CURRENT) == INVALID_SET_FILE_POINTER; },
          ERROR_INVALID_PARAMETER},
         {SystemCall::Stat, EIO, [&] { return GetFileSize(file, nullptr) == INVALID_FILE_SIZE; },
+         ERROR_IO_DEVICE},
+        {SystemCall::StatPath, ENOENT,
+         [&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+         ERROR_FILE_NOT_FOUND},
+        {SystemCall::StatPath, EACCES,
+         [&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+         ERROR_ACCESS_DENIED},
+        {SystemCall::StatTimes, EIO, [&] { return !GetFileTime(file, &time, &time, &time); },
          ERROR_IO_DEVICE},
         {SystemCall::Truncate, EROFS, [&] { return !SetEndOfFile(file); }, ERROR_WRITE_PROTECT},
         {SystemCall::Sync, EIO, [&] { return !FlushFileBuffers(file); }, ERROR_IO_DEVICE},
