@@ -14,13 +14,6 @@ constexpr char16_t kNoDescription[] = u"Unable to obtain Zavrix error message.";
 constexpr LONG kDescriptionRoom = 260;
 constexpr LONG kDescriptionSize = 255;
 
-// The HRESULT of a recorded Windows error number; negative numbers are HRESULTs already.
-HRESULT ResultOfError(LONG error) {
-    if (error < 0) return error;
-    if (error == 0) return S_OK;
-    return static_cast<HRESULT>(0x80070000u | (static_cast<ULONG>(error) & 0xFFFFu));
-}
-
 }  // namespace
 
 HRESULT Zavrix::ReportError() {
@@ -42,7 +35,8 @@ HRESULT Zavrix::ReportError() {
     SetErrorInfo(0, error);
     error->Release();
     created->Release();
-    return ResultOfError(Tresk::GetError());
+    // Negative numbers are HRESULTs already and pass unchanged, as 0 does.
+    return HRESULT_FROM_WIN32(static_cast<DWORD>(Tresk::GetError()));
 }
 
 HRESULT Zavrix::FailureExit() {

@@ -7,9 +7,8 @@ Zavrix::Zavrix(IUnknown *outer) : m_outer(outer) {
 }
 
 HRESULT Zavrix::QueryInterface(REFIID riid, void **ppvObject) {
-    if (m_outer == nullptr) return QueryOwnInterface(riid, ppvObject);
-    const HRESULT status = m_outer->QueryInterface(riid, ppvObject);
-    return SUCCEEDED(status) ? status : QueryOwnInterface(riid, ppvObject);
+    if (m_outer != nullptr) return m_outer->QueryInterface(riid, ppvObject);
+    return QueryOwnInterface(riid, ppvObject);
 }
 
 ULONG Zavrix::AddRef() {

@@ -21,7 +21,7 @@ public:
     Zavrix &operator=(const Zavrix &) = delete;
 
     // IUnknown of IZavrix and ISupportErrorInfo: the object's own, or in an aggregate the
-    // outer object's.
+    // outer object's alone, so that every interface answers as the aggregate does.
     HRESULT QueryInterface(REFIID riid, void **ppvObject) override;
     ULONG AddRef() override;
     ULONG Release() override;

@@ -50,6 +50,35 @@ public:
     ULONG references = 1;
 };
 
+// An object that aggregates a Zavrix object the way COM objects do: it answers IUnknown itself,
+// hands IZavrix out from its inner object and has no other interface; its last Release releases
+// the inner object.
+class Aggregator final : public IUnknown {
+public:
+    explicit Aggregator(IClassFactory *factory) {
+        factory->CreateInstance(this, IID_IUnknown, reinterpret_cast<void **>(&inner));
+    }
+    HRESULT QueryInterface(REFIID riid, void **ppvObject) override {
+        *ppvObject = nullptr;
+        if (IsEqualIID(riid, IID_IZavrix)) return inner->QueryInterface(riid, ppvObject);
+        if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
+        *ppvObject = static_cast<IUnknown *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        const ULONG left = --references;
+        if (left == 0) {
+            inner->Release();
+            delete this;
+        }
+        return left;
+    }
+    IUnknown *inner = nullptr;
+    ULONG references = 1;
+};
+
 class ModuleTest : public ZavrixFixture {
 protected:
     LoadedModule module_{ZAVRIX_PATH};
@@ -149,6 +178,44 @@ TEST_F(ModuleTest, AggregatesAreMadeForIUnknownOnly) {
     factory->Release();
     zavrix_->Release();
     zavrix_ = nullptr;
+    EXPECT_EQ(module_.CanUnloadNow(), S_OK);
+}
+
+// Every interface of the aggregated object answers QueryInterface as the aggregate does, and
+// counts its references on it.
+TEST_F(ModuleTest, AnAggregatedObjectAnswersAsItsOuterObject) {
+    IClassFactory *factory = module_.Factory();
+    auto *outer = new Aggregator(factory);
+    factory->Release();
+    ASSERT_NE(outer->inner, nullptr);
+    IZavrix *zavrix = nullptr;
+    ASSERT_EQ(outer->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
+    EXPECT_EQ(outer->references, 2u);
+    const struct {
+        const char *name;
+        const IID &iid;
+    } interfaces[] = {{"IUnknown", IID_IUnknown},
+                      {"IDispatch", IID_IDispatch},
+                      {"IZavrix", IID_IZavrix},
+                      {"ISupportErrorInfo", IID_ISupportErrorInfo},
+                      {"IClassFactory", IID_IClassFactory}};
+    for (const auto &asked : interfaces) {
+        SCOPED_TRACE(asked.name);
+        void *fromOuter = nullptr;
+        void *fromInner = nullptr;
+        const HRESULT outerStatus = outer->QueryInterface(asked.iid, &fromOuter);
+        EXPECT_EQ(zavrix->QueryInterface(asked.iid, &fromInner), outerStatus);
+        EXPECT_EQ(fromInner, fromOuter);
+        if (fromOuter != nullptr) static_cast<IUnknown *>(fromOuter)->Release();
+        if (fromInner != nullptr) static_cast<IUnknown *>(fromInner)->Release();
+    }
+    EXPECT_EQ(zavrix->AddRef(), 3u);
+    EXPECT_EQ(zavrix->Release(), 2u);
+    EXPECT_EQ(zavrix->Release(), 1u);
+    zavrix_->Release();
+    zavrix_ = nullptr;
+    EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
+    EXPECT_EQ(outer->Release(), 0u);
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
 }
 

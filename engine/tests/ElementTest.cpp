@@ -244,7 +244,7 @@ TEST_F(EngineElements, AFailedLoadReleasesTheAllocatedOutput) {
         InitializeAndOpen(file, MakeFile("data.bin", PatternBytes(64)), ZVX_MODE_RDWR_CLOSE, 16);
         unsigned char *bytes = nullptr;
         faultplan::Scope plan;
-        faultplan::FailCall(Service::ReadFile, c.failedRead, ERROR_IO_DEVICE);
+        ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, c.failedRead, ERROR_IO_DEVICE));
         EXPECT_TRUE(
             FailedWith(file, file.GetByteAlloc(&bytes, 40, 0), ZVX_FAILURE_READ, ERROR_IO_DEVICE));
         EXPECT_EQ(bytes, nullptr);
@@ -260,7 +260,7 @@ TEST_F(EngineElements, AFailedWriteBackDuringAPutKeepsTheElementsInTheWindow) {
     const Bytes bytes = PatternBytes(40);
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(file, file.PutByte(bytes.data(), 40, -1), ZVX_FAILURE_WRITE,
                                ERROR_DISK_FULL));
     }

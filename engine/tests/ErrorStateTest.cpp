@@ -259,10 +259,47 @@ TEST_F(EngineErrorDescription, WideTextWithoutUnicodeCallsGoesThroughTheCodePage
         ASSERT_EQ(wide[i], char16_t(0xF000 + static_cast<unsigned char>(narrow[i]))) << i;
     }
     EXPECT_EQ(wide[count], u'\0');
+}
 
-    wide[0] = u'x';
-    EXPECT_EQ(m_file.GetErrorDescription(wide, 10), 0) << "a text that does not fit";
-    EXPECT_EQ(wide[0], u'\0');
+// What one path wrote: its result and the buffer's first Size + 2 characters, widened.
+struct Answer {
+    std::int32_t result;
+    std::u16string written;
+    bool operator==(const Answer &) const = default;
+};
+
+void PrintTo(const Answer &answer, std::ostream *out) {
+    *out << answer.result << " \"";
+    for (const char16_t unit : answer.written) *out << static_cast<char>(unit);
+    *out << '"';
+}
+
+template <typename Char>
+Answer Describe(Tresk &file, std::int32_t size) {
+    std::vector<Char> text(300, Char('x'));
+    const std::int32_t result = file.GetErrorDescription(text.data(), size);
+    return {result, std::u16string(text.begin(), text.begin() + size + 2)};
+}
+
+// The 8-bit and the UTF-16 buffer, with Unicode calls on and off: each text that fits comes with
+// its count, each that does not (its terminator included) gives -1 and the fallback text.
+TEST_F(EngineErrorDescription, EveryPathAnswersAlike) {
+    char narrow[256] = {};
+    const auto length = static_cast<std::int32_t>(winapi::FormatMessageA(
+        winapi::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0, 0, narrow, 255, nullptr));
+    ASSERT_GT(length, 2);
+    for (const std::int32_t size : {length - 1, length, length + 1, 255}) {
+        SCOPED_TRACE(::testing::Message() << "text of " << length << ", Size " << size);
+        m_file.EnableUnicode(1);
+        const Answer expected = Describe<char>(m_file, size);
+        EXPECT_EQ(expected.result, size > length ? length : -1);
+        EXPECT_EQ(expected.written[size], u'\0');
+        EXPECT_EQ(expected.written[size + 1], u'x');
+        EXPECT_EQ(Describe<char16_t>(m_file, size), expected) << "UTF-16, Unicode calls";
+        m_file.EnableUnicode(0);
+        EXPECT_EQ(Describe<char>(m_file, size), expected) << "8-bit, no Unicode calls";
+        EXPECT_EQ(Describe<char16_t>(m_file, size), expected) << "UTF-16, no Unicode calls";
+    }
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_F(EngineInlineBinding, TypedTransfersNeedABoundFileEvenWithBytesInTheWindow
     ASSERT_EQ(file.PutLong(&value, 1, -1), 1);
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(file, file.Close(), ZVX_FAILURE_WRITE, ERROR_DISK_FULL));
     }
     EXPECT_TRUE(

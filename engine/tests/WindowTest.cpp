@@ -258,7 +258,7 @@ TEST_F(EngineWindow, ShortReadsLoseNothing) {
     Tresk file;
     InitializeAndOpen(file, path);
     faultplan::Scope plan;
-    faultplan::ShortenCall(Service::ReadFile, 1, 10);
+    ASSERT_TRUE(faultplan::ShortenCall(Service::ReadFile, 1, 10));
     Bytes got(100);
     ASSERT_EQ(file.GetByte(got.data(), 100, 0), 100);
     EXPECT_EQ(got, Bytes(original.begin(), original.begin() + 100));

@@ -16,6 +16,24 @@ std::int32_t WriteNoMessage(Char *Description, std::int32_t Size) {
     return -1;
 }
 
+// The 8-bit system text converted in the object's code page. It must fit as the wide call's text
+// does, with its terminator in Size characters; a text that does not gets the fallback text.
+std::int32_t DescribeThroughCodePage(DWORD Error, UINT CodePage, char16_t *Description,
+                                     std::int32_t Size) {
+    char *text = nullptr;
+    const DWORD count =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                       Error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    if (count == 0) return WriteNoMessage(Description, Size);
+    const int converted =
+        MultiByteToWideChar(CodePage, 0, text, static_cast<int>(count), Description, Size);
+    LocalFree(text);
+    if (converted == 0 || converted == Size) return WriteNoMessage(Description, Size);
+    Description[converted] = u'\0';
+    Description[Size] = u'\0';
+    return converted;
+}
+
 }  // namespace
 
 std::int32_t Tresk::MapError(std::int32_t Failure, std::int32_t Error) {
@@ -50,14 +68,5 @@ std::int32_t Tresk::GetErrorDescription(char16_t *Description, std::int32_t Size
         Description[Size] = u'\0';
         return static_cast<std::int32_t>(count);
     }
-    char *text = nullptr;
-    const DWORD count =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-                       m_error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    if (count == 0) return WriteNoMessage(Description, Size);
-    const int converted =
-        MultiByteToWideChar(m_codePage, 0, text, static_cast<int>(count), Description, Size);
-    Description[converted] = u'\0';
-    LocalFree(text);
-    return converted;
+    return DescribeThroughCodePage(m_error, m_codePage, Description, Size);
 }

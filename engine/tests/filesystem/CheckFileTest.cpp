@@ -56,7 +56,7 @@ TEST_F(EngineFileSystemCheckFile, OtherSystemErrorsAreFileSystemFailures) {
         SCOPED_TRACE(NameOf(form));
         std::int32_t attributes = kUnchanged;
         faultplan::Scope plan;
-        faultplan::FailCall(Service::GetFileAttributes, 1, ERROR_ACCESS_DENIED);
+        ASSERT_TRUE(faultplan::FailCall(Service::GetFileAttributes, 1, ERROR_ACCESS_DENIED));
         EXPECT_TRUE(FailedWith(m_file, CheckFile(form, PathOf("plain.txt"), &attributes),
                                ZVX_FAILURE_FILE, ERROR_ACCESS_DENIED));
         EXPECT_EQ(attributes, kUnchanged);

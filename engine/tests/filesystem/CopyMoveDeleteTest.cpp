@@ -73,7 +73,7 @@ TEST_F(EngineFileSystemCopy, PlannedFailureOfTheCopy) {
     for (const Form form : kForms) {
         SCOPED_TRACE(NameOf(form));
         faultplan::Scope plan;
-        faultplan::FailCall(Service::CopyFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::CopyFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(m_file, CopyFile(form, m_source, m_target, 1), ZVX_FAILURE_FILE,
                                ERROR_DISK_FULL));
         EXPECT_FALSE(FileExists(m_target));
@@ -129,7 +129,7 @@ TEST_F(EngineFileSystemMove, AFailedDeleteLeavesBothFiles) {
         SCOPED_TRACE(NameOf(form));
         std::filesystem::remove(m_target);
         faultplan::Scope plan;
-        faultplan::FailCall(Service::DeleteFile, 1, ERROR_SHARING_VIOLATION);
+        ASSERT_TRUE(faultplan::FailCall(Service::DeleteFile, 1, ERROR_SHARING_VIOLATION));
         EXPECT_TRUE(FailedWith(m_file, MoveFile(form, m_source, m_target, 1), ZVX_FAILURE_FILE,
                                ERROR_SHARING_VIOLATION));
         EXPECT_EQ(ReadWholeFile(m_source), kSource);
@@ -177,7 +177,7 @@ TEST_F(EngineFileSystemDelete, PlannedFailureAndEmptyNames) {
     for (const Form form : kForms) {
         SCOPED_TRACE(NameOf(form));
         faultplan::Scope plan;
-        faultplan::FailCall(Service::DeleteFile, 1, ERROR_WRITE_PROTECT);
+        ASSERT_TRUE(faultplan::FailCall(Service::DeleteFile, 1, ERROR_WRITE_PROTECT));
         EXPECT_TRUE(
             FailedWith(m_file, DeleteFile(form, m_source), ZVX_FAILURE_FILE, ERROR_WRITE_PROTECT));
         EXPECT_TRUE(FileExists(m_source));

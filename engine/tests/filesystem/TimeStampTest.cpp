@@ -129,7 +129,7 @@ TEST_F(EngineFileSystemTimeStamp, NeedsABoundFileAndAnOutput) {
 TEST_F(EngineFileSystemTimeStamp, FailureToReadTheTimes) {
     SYSTEMTIME time = Untouched();
     faultplan::Scope plan;
-    faultplan::FailCall(Service::GetFileTime, 1, ERROR_IO_DEVICE);
+    ASSERT_TRUE(faultplan::FailCall(Service::GetFileTime, 1, ERROR_IO_DEVICE));
     EXPECT_TRUE(FailedWith(m_file, m_file.GetTimeStamp(&time, &time, &time), ZVX_FAILURE_STAT,
                            ERROR_IO_DEVICE));
     EXPECT_TRUE(IsUntouched(time));

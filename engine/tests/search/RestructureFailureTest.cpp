@@ -53,19 +53,21 @@ TEST_F(EngineRestructureFailure, ExpandStoppedInTheMiddleOfItsMove) {
     using faultplan::FailCall;
     using faultplan::ShortenCall;
     const MoveFault faults[] = {
-        {"the first read", [] { FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE); },
+        {"the first read", [] { ASSERT_TRUE(FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_READ, ERROR_IO_DEVICE, 0},
-        {"the second read", [] { FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE); },
+        {"the second read", [] { ASSERT_TRUE(FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_READ, ERROR_IO_DEVICE, kChunk},
-        {"the third read", [] { FailCall(Service::ReadFile, 3, ERROR_IO_DEVICE); },
+        {"the third read", [] { ASSERT_TRUE(FailCall(Service::ReadFile, 3, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_READ, ERROR_IO_DEVICE, 2 * kChunk},
-        {"the second write", [] { FailCall(Service::WriteFile, 2, ERROR_DISK_FULL); },
+        {"the second write", [] { ASSERT_TRUE(FailCall(Service::WriteFile, 2, ERROR_DISK_FULL)); },
          ZVX_FAILURE_WRITE, ERROR_DISK_FULL, kChunk},
-        {"a short second read", [] { ShortenCall(Service::ReadFile, 2, 1000); }, ZVX_FAILURE_READ,
-         ERROR_INVALID_DATA, kChunk},
-        {"the second read's seek", [] { FailCall(Service::SetFilePointer, 4, ERROR_IO_DEVICE); },
+        {"a short second read", [] { ASSERT_TRUE(ShortenCall(Service::ReadFile, 2, 1000)); },
+         ZVX_FAILURE_READ, ERROR_INVALID_DATA, kChunk},
+        {"the second read's seek",
+         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 4, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETPOS, ERROR_IO_DEVICE, kChunk},
-        {"the second write's seek", [] { FailCall(Service::SetFilePointer, 5, ERROR_IO_DEVICE); },
+        {"the second write's seek",
+         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 5, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETPOS, ERROR_IO_DEVICE, kChunk},
     };
     const std::int32_t newSize = kSize + kDistance;
@@ -89,21 +91,22 @@ TEST_F(EngineRestructureFailure, ShrinkStoppedInTheMiddleOfItsMove) {
     using faultplan::FailCall;
     using faultplan::ShortenCall;
     const MoveFault faults[] = {
-        {"the first read", [] { FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE); },
+        {"the first read", [] { ASSERT_TRUE(FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_READ, ERROR_IO_DEVICE, 0},
-        {"the second read", [] { FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE); },
+        {"the second read", [] { ASSERT_TRUE(FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_READ, ERROR_IO_DEVICE, kChunk},
-        {"the first write", [] { FailCall(Service::WriteFile, 1, ERROR_DISK_FULL); },
+        {"the first write", [] { ASSERT_TRUE(FailCall(Service::WriteFile, 1, ERROR_DISK_FULL)); },
          ZVX_FAILURE_WRITE, ERROR_DISK_FULL, 0},
-        {"the third write", [] { FailCall(Service::WriteFile, 3, ERROR_DISK_FULL); },
+        {"the third write", [] { ASSERT_TRUE(FailCall(Service::WriteFile, 3, ERROR_DISK_FULL)); },
          ZVX_FAILURE_WRITE, ERROR_DISK_FULL, 2 * kChunk},
-        {"a short second read", [] { ShortenCall(Service::ReadFile, 2, 1000); }, ZVX_FAILURE_READ,
-         ERROR_INVALID_DATA, kChunk},
-        {"a short second write", [] { ShortenCall(Service::WriteFile, 2, 1000); },
+        {"a short second read", [] { ASSERT_TRUE(ShortenCall(Service::ReadFile, 2, 1000)); },
+         ZVX_FAILURE_READ, ERROR_INVALID_DATA, kChunk},
+        {"a short second write", [] { ASSERT_TRUE(ShortenCall(Service::WriteFile, 2, 1000)); },
          ZVX_FAILURE_WRITE, ERROR_INVALID_DATA, kChunk + 1000},
-        {"the second read's seek", [] { FailCall(Service::SetFilePointer, 3, ERROR_IO_DEVICE); },
+        {"the second read's seek",
+         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 3, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETPOS, ERROR_IO_DEVICE, kChunk},
-        {"the cut", [] { FailCall(Service::SetEndOfFile, 1, ERROR_IO_DEVICE); },
+        {"the cut", [] { ASSERT_TRUE(FailCall(Service::SetEndOfFile, 1, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETSIZE, ERROR_IO_DEVICE, kSize - kDistance},
     };
     for (const MoveFault &fault : faults) {
@@ -149,7 +152,7 @@ TEST_F(EngineRestructureFailure, CopyWithinOneFileStoppedInTheMiddle) {
         OpenWith(m_original);
         {
             faultplan::Scope plan;
-            faultplan::FailCall(c.service, c.nth, ERROR_DISK_FULL);
+            ASSERT_TRUE(faultplan::FailCall(c.service, c.nth, ERROR_DISK_FULL));
             EXPECT_TRUE(FailedWith(m_file, m_file.Copy(nullptr, 0, length, -1, 0), c.failure,
                                    ERROR_DISK_FULL));
         }
@@ -192,7 +195,7 @@ protected:
 TEST_F(EngineRestructureBetweenFailure, AReadOfTheOtherObjectFails) {
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::ReadFile, 3, ERROR_IO_DEVICE);
+        ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, 3, ERROR_IO_DEVICE));
         EXPECT_TRUE(FailedWith(m_file, m_file.Copy(&m_other, 0, -1, 0, 1), ZVX_FAILURE_READ,
                                ERROR_IO_DEVICE))
             << "recorded here with the other object's number";
@@ -211,7 +214,7 @@ TEST_F(EngineRestructureBetweenFailure, AWriteOfTheOtherObjectFails) {
     ASSERT_EQ(m_file.SetActiveBufferSize(1000), 0);
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 100, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 100, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(m_file, m_file.Copy(&m_other, 0, kSize, 0, 0), ZVX_FAILURE_WRITE,
                                ERROR_DISK_FULL));
     }
@@ -237,7 +240,7 @@ TEST_F(EngineRestructureBetweenFailure, TheOtherObjectsSizeOrGrowthFails) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         faultplan::Scope plan;
-        faultplan::FailCall(c.service, 1, ERROR_ACCESS_DENIED);
+        ASSERT_TRUE(faultplan::FailCall(c.service, 1, ERROR_ACCESS_DENIED));
         EXPECT_TRUE(FailedWith(m_file, m_file.Copy(&m_other, 0, -1, -1, c.inbound), c.failure,
                                ERROR_ACCESS_DENIED));
         ExpectBothAsTheyWere();

@@ -40,7 +40,7 @@ TEST_F(EngineSearchFailure, SeeksAndReadsOfTheBlocks) {
         OpenWith(PatternBytes(static_cast<std::size_t>(c.size)));
         ASSERT_EQ(m_file.SetPosition(7), 0);
         faultplan::Scope plan;
-        faultplan::FailCall(c.service, c.nth, ERROR_IO_DEVICE);
+        ASSERT_TRUE(faultplan::FailCall(c.service, c.nth, ERROR_IO_DEVICE));
         EXPECT_TRUE(FailedWith(m_file, m_file.FindByte(absent, 2, 0, -1, c.options), c.failure,
                                ERROR_IO_DEVICE));
         EXPECT_EQ(faultplan::Calls(c.service), c.nth) << "the failure ends the search";
@@ -53,14 +53,14 @@ TEST_F(EngineSearchFailure, FailuresOfTheSizeAndTheWriteBackAreReturnedUnchanged
     OpenWith(PatternBytes(100));
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::GetFileSize, 1, ERROR_ACCESS_DENIED);
+        ASSERT_TRUE(faultplan::FailCall(Service::GetFileSize, 1, ERROR_ACCESS_DENIED));
         EXPECT_TRUE(FailedWith(m_file, m_file.FindByte(bytes, 2, 0, -1, 0), ZVX_FAILURE_GETSIZE,
                                ERROR_ACCESS_DENIED));
     }
     ASSERT_EQ(m_file.PutByte(bytes, 2, 50), 2);
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(m_file, m_file.FindByte(bytes, 2, 0, -1, 0), ZVX_FAILURE_WRITE,
                                ERROR_DISK_FULL));
         EXPECT_EQ(faultplan::Calls(Service::ReadFile), 0u) << "nothing is searched";

@@ -21,7 +21,7 @@ public:
 class ReadLimit {
 public:
     static constexpr DWORD kReads = 1000;
-    ReadLimit() { faultplan::FailCall(Service::ReadFile, kReads, ERROR_BUSY); }
+    ReadLimit() { EXPECT_TRUE(faultplan::FailCall(Service::ReadFile, kReads, ERROR_BUSY)); }
 
 private:
     faultplan::Scope m_plan;

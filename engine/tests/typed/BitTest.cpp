@@ -268,7 +268,7 @@ TEST_F(EngineTypedBits, BitsSurviveAFailedWriteBack) {
     ASSERT_EQ(file.PutByte(bytes.data(), 16, -1), 16);
     {
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(file, file.PutBit(0xAB, 8, -1), ZVX_FAILURE_WRITE, ERROR_DISK_FULL));
     }
     EXPECT_EQ(SizeOnDisk(path), 0);

@@ -43,7 +43,7 @@ TEST_F(EngineTypedTextFaults, AFailedLoadReleasesTheOutputAndKeepsWhatWasTaken) 
                 InitializeAndOpen(file, MakeFile("text.bin", stored), ZVX_MODE_RDWR_CLOSE, kWindow);
                 {
                     faultplan::Scope plan;
-                    faultplan::FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE);
+                    ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, 2, ERROR_IO_DEVICE));
                     const TextRead read =
                         ReadTextAs(file, width, form, layout.count, 0, layout.format);
                     EXPECT_TRUE(FailedWith(file, read.result, ZVX_FAILURE_READ, ERROR_IO_DEVICE));
@@ -73,7 +73,7 @@ TEST_F(EngineTypedTextFaults, AFailedWriteBackKeepsTheUnitsPutForTheNextFlush) {
                 InitializeAndOpen(file, path, ModeFor(order.bigEndian), kWindow);
                 {
                     faultplan::Scope plan;
-                    faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+                    ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
                     EXPECT_TRUE(FailedWith(
                         file, WriteTextAs(file, width, Caller::Wide, kLongText, -1, -1, format),
                         ZVX_FAILURE_WRITE, ERROR_DISK_FULL));

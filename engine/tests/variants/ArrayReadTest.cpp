@@ -215,13 +215,13 @@ TEST_F(EngineVariantArrayRead, FailsAsTheElementReadDoesWhenTheSystemReadFails) 
             Trace traces[2];
             {
                 faultplan::Scope plan;
-                faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE);
+                ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE));
                 traces[0] =
                     Observe(sides.variant, sides.variant.GetVariant(&sides.box.Root(), -1, 8));
             }
             {
                 faultplan::Scope plan;
-                faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE);
+                ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, failingRead, ERROR_IO_DEVICE));
                 std::vector<double> values(kLargeElements);
                 traces[1] = Observe(sides.element,
                                     sides.element.GetBinary(values.data(), kLargeElements, 8, 8));

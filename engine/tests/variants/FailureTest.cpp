@@ -313,7 +313,7 @@ TEST_F(EngineVariantFailure, ReadFailuresPassUnchanged) {
             Tresk file;
             OpenWith(file, stored);
             faultplan::Scope plan;
-            faultplan::FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE);
+            ASSERT_TRUE(faultplan::FailCall(Service::ReadFile, 1, ERROR_IO_DEVICE));
             EXPECT_TRUE(FailedWith(file, file.GetVariant(&box.Root(), -1, 0), ZVX_FAILURE_READ,
                                    ERROR_IO_DEVICE));
         }
@@ -350,7 +350,7 @@ TEST_F(EngineVariantFailure, WriteFailuresPassUnchanged) {
         InitializeAndOpen(file, MakeFile("data.bin", {}));
         ASSERT_EQ(file.SetActiveBufferSize(0), 0);
         faultplan::Scope plan;
-        faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL);
+        ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
         EXPECT_TRUE(FailedWith(file, file.PutVariant(&box.Root(), -1, 0), ZVX_FAILURE_WRITE,
                                ERROR_DISK_FULL));
     }

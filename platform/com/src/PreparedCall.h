@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "ShapedCall.h"
 #include "TypeLibModel.h"
 
 namespace com::typelib {
@@ -33,7 +34,7 @@ struct PreparedCall {
     std::vector<ffi_type *> types;          // the instance, then the parameters
     ffi_cif cif;
     bool valid = false;                     // false for a function that cannot be called
-    bool inRegisters = false;               // called without libffi (see RegisterCall.h)
+    ShapedCaller shaped = nullptr;          // the call without libffi, when one fits
 };
 
 }  // namespace com::typelib

@@ -15,7 +15,7 @@
 #include "FfiCall.h"
 #include "FuncIndex.h"
 #include "PreparedCall.h"
-#include "RegisterCall.h"
+#include "ShapedCall.h"
 #include "TypeLibObject.h"
 
 namespace com::typelib {
@@ -100,9 +100,8 @@ struct CallFrame {
 void CallPrepared(const PreparedCall &call, void *instance, CallFrame &frame,
                   CallResult *returned) {
     void *function = TableEntry(instance, call.func->slot * sizeof(void *));
-    if (call.inRegisters) {
-        returned->signedInteger =
-            CallInRegisters(function, call.types.data(), frame.values, call.types.size());
+    if (call.shaped != nullptr) {
+        returned->signedInteger = call.shaped(function, frame.values);
     } else {
         ffi_call(const_cast<ffi_cif *>(&call.cif), FFI_FN(function), returned, frame.values);
     }
@@ -142,8 +141,8 @@ const PreparedCall *TypeDescription::Prepared(std::size_t index) {
     call->valid = valid && ffi_prep_cif(&call->cif, FFI_DEFAULT_ABI,
                                         static_cast<unsigned>(call->types.size()), resultType,
                                         call->types.data()) == FFI_OK;
-    call->inRegisters = call->valid && call->resultVt == VT_HRESULT &&
-                        FitsRegisters(resultType, call->types.data(), call->types.size());
+    if (call->valid && call->resultVt == VT_HRESULT)
+        call->shaped = FindShapedCaller(resultType, call->types.data(), call->types.size());
     prepared_[index] = std::move(call);
     ready_[index].store(prepared_[index].get(), std::memory_order_release);
     return prepared_[index].get();

@@ -6,7 +6,7 @@
 
 namespace com {
 
-// Ill-formed sequences become U+FFFD.
+// The platform's conversion: ill-formed UTF-8 and unpaired surrogates become U+FFFD.
 std::u16string ToUtf16(std::string_view text);
 std::string ToUtf8(std::u16string_view text);
 // The text up to its terminator; a null pointer is the empty text.

@@ -10,11 +10,11 @@ set(TRESKCOM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModuleImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgId.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RegisterCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registrar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistrarScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShapedCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskMemory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TypeDescription.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TypeInfoInvoke.cpp

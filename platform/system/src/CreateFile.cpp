@@ -12,6 +12,7 @@
 
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
+#include "SystemCalls.h"
 #include "Utf8Text.h"
 
 namespace winapi {
@@ -61,7 +62,7 @@ bool Truncates(DWORD disposition) {
 int OpenRetrying(const char *path, int flags) {
     int fd;
     do {
-        fd = open(path, flags | O_CLOEXEC, kNewFileMode);
+        fd = seam::Open(path, flags | O_CLOEXEC, kNewFileMode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -74,7 +75,7 @@ bool IsFolder(int fd) {
 int LockRetrying(int fd, int operation) {
     int result;
     do {
-        result = flock(fd, operation | LOCK_NB);
+        result = seam::Lock(fd, operation | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
+#include "SystemCalls.h"
 #include "Utf8Text.h"
 
 namespace winapi {
@@ -34,7 +35,9 @@ bool IsHiddenName(std::string_view name) {
 
 DWORD AttributesOf(const char *path) {
     struct stat status;
-    if (stat(path, &status) != 0) return FailAttributes(WindowsErrorFromPathErrno(errno, path));
+    if (seam::StatPath(path, &status) != 0) {
+        return FailAttributes(WindowsErrorFromPathErrno(errno, path));
+    }
     DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if ((status.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     if (IsHiddenName(LastComponent(path))) attributes |= FILE_ATTRIBUTE_HIDDEN;

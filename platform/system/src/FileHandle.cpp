@@ -9,6 +9,7 @@
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
 #include "LastError.h"
+#include "SystemCalls.h"
 
 using faultplan::Service;
 using faultplan::detail::Decide;
@@ -24,7 +25,7 @@ BOOL FlushFileBuffers(HANDLE file) {
     if (fd < 0) return FailWith(ERROR_INVALID_HANDLE);
     int result;
     do {
-        result = fsync(fd);
+        result = seam::Sync(fd);
     } while (result != 0 && errno == EINTR);
     if (result != 0) return FailWith(WindowsErrorFromErrno(errno));
     return TRUE;
@@ -35,7 +36,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 BOOL CloseHandle(HANDLE object) {
     const auto verdict = Decide(Service::CloseHandle);
     const int fd = DescriptorOf(object);
-    const int result = fd < 0 ? -1 : close(fd);
+    const int result = fd < 0 ? -1 : seam::Close(fd);
     const int error = fd < 0 ? EBADF : errno;
     if (verdict.Fails()) return FailWith(verdict.value);
     if (result != 0) return FailWith(WindowsErrorFromErrno(error));

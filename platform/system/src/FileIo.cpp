@@ -1,5 +1,4 @@
 // ReadFile and WriteFile: synchronous read(2) and write(2), retried when a signal interrupts them.
-#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -9,11 +8,10 @@
 #include "Descriptors.h"
 #include "FaultSeam.h"
 #include "LastError.h"
+#include "SystemCalls.h"
 
 namespace winapi {
 namespace {
-
-using faultplan::detail::Verdict;
 
 void Report(LPDWORD count, std::size_t bytes) {
     if (count != nullptr) *count = static_cast<DWORD>(bytes);
@@ -24,15 +22,10 @@ bool AreValidTransfer(LPCVOID buffer, DWORD bytes, LPVOID overlapped) {
     return overlapped == nullptr && (buffer != nullptr || bytes == 0);
 }
 
-// The bytes a call may move: all it asks for, or fewer when the fault plan shortens it.
-std::size_t Allowed(DWORD bytes, const Verdict &verdict) {
-    return verdict.Shortens() ? std::min(bytes, verdict.value) : bytes;
-}
-
 ssize_t ReadRetrying(int fd, void *buffer, std::size_t bytes) {
     ssize_t result;
     do {
-        result = read(fd, buffer, bytes);
+        result = seam::Read(fd, buffer, bytes);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -40,7 +33,7 @@ ssize_t ReadRetrying(int fd, void *buffer, std::size_t bytes) {
 ssize_t WriteRetrying(int fd, const void *buffer, std::size_t bytes) {
     ssize_t result;
     do {
-        result = write(fd, buffer, bytes);
+        result = seam::Write(fd, buffer, bytes);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -84,7 +77,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     if (!AreValidTransfer(buffer, bytesToRead, overlapped)) {
         return FailWith(ERROR_INVALID_PARAMETER);
     }
-    const ssize_t result = ReadRetrying(fd, buffer, Allowed(bytesToRead, verdict));
+    const ssize_t result = ReadRetrying(fd, buffer, seam::Allowed(bytesToRead, verdict));
     if (result < 0) return FailWith(WindowsErrorForDescriptor(fd, errno, Access::Read));
     Report(bytesRead, static_cast<std::size_t>(result));
     return TRUE;
@@ -100,7 +93,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     if (!AreValidTransfer(buffer, bytesToWrite, overlapped)) {
         return FailWith(ERROR_INVALID_PARAMETER);
     }
-    return WriteAll(fd, static_cast<const char *>(buffer), Allowed(bytesToWrite, verdict),
+    return WriteAll(fd, static_cast<const char *>(buffer), seam::Allowed(bytesToWrite, verdict),
                     bytesWritten);
 }
 

@@ -11,6 +11,7 @@
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
 #include "LastError.h"
+#include "SystemCalls.h"
 
 namespace winapi {
 namespace {
@@ -43,8 +44,8 @@ std::int64_t Origin(int fd, DWORD moveMethod) {
     if (moveMethod == FILE_BEGIN) {
         origin = 0;
     } else if (moveMethod == FILE_CURRENT) {
-        origin = lseek(fd, 0, SEEK_CUR);
-    } else if (fstat(fd, &status) == 0) {
+        origin = seam::Seek(fd, 0, SEEK_CUR);
+    } else if (seam::Stat(fd, &status) == 0) {
         origin = status.st_size;
     }
     if (origin < 0) SetLastError(WindowsErrorFromErrno(errno));
@@ -71,7 +72,7 @@ DWORD MovePointer(int fd, std::int64_t distance, PLONG high, DWORD moveMethod) {
     }
     if (target < 0) return FailPosition(ERROR_NEGATIVE_SEEK);
     if (high == nullptr && target > kLargestLow) return FailPosition(ERROR_INVALID_PARAMETER);
-    if (lseek(fd, target, SEEK_SET) < 0) return FailPosition(WindowsErrorFromErrno(errno));
+    if (seam::Seek(fd, target, SEEK_SET) < 0) return FailPosition(WindowsErrorFromErrno(errno));
     return ReportPosition(target, high);
 }
 
@@ -105,7 +106,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
     const int fd = DescriptorOf(file);
     if (fd < 0) return FailSize(ERROR_INVALID_HANDLE);
     struct stat status;
-    if (fstat(fd, &status) != 0) return FailSize(WindowsErrorFromErrno(errno));
+    if (seam::Stat(fd, &status) != 0) return FailSize(WindowsErrorFromErrno(errno));
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (fileSizeHigh == nullptr) {
         if (status.st_size > kLargestServedSize) return FailSize(ERROR_FILE_TOO_LARGE);
@@ -122,11 +123,11 @@ BOOL SetEndOfFile(HANDLE file) {
     }
     const int fd = DescriptorOf(file);
     if (fd < 0) return FailWith(ERROR_INVALID_HANDLE);
-    const off_t position = lseek(fd, 0, SEEK_CUR);
+    const off_t position = seam::Seek(fd, 0, SEEK_CUR);
     if (position < 0) return FailWith(WindowsErrorFromErrno(errno));
     int result;
     do {
-        result = ftruncate(fd, position);
+        result = seam::Truncate(fd, position);
     } while (result != 0 && errno == EINTR);
     if (result != 0) return FailWith(WindowsErrorForDescriptor(fd, errno, Access::Write));
     return TRUE;

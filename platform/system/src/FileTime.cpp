@@ -13,6 +13,7 @@
 #include "FaultSeam.h"
 #include "FileTimeTicks.h"
 #include "LastError.h"
+#include "SystemCalls.h"
 
 namespace winapi {
 namespace {
@@ -34,7 +35,7 @@ bool ToFileTime(const statx_timestamp &time, FILETIME &fileTime) {
 
 BOOL FileTimesOf(int fd, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
     struct statx status;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+    if (seam::StatTimes(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         return FailWith(WindowsErrorFromErrno(errno));
     }
     const bool hasBirth = (status.stx_mask & STATX_BTIME) != 0;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "Codecs.h"
+#include <winapi/UnicodeText.h>
 
 namespace winapi {
 namespace {
@@ -18,28 +18,21 @@ std::size_t WideLength(const char16_t *text) {
 }  // namespace
 
 std::unique_ptr<char[]> Utf8FromWide(const char16_t *text) {
-    const WideSpan units(text, WideLength(text));
-    ByteSink measure(nullptr, 0);
-    EncodeUtf8(units, measure);
-    const auto size = static_cast<std::size_t>(measure.Count());
+    const std::size_t length = WideLength(text);
+    const std::size_t size = ConvertUtf16ToUtf8(text, length, nullptr, 0);
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
     if (!bytes) return nullptr;
-    ByteSink out(bytes.get(), measure.Count());
-    EncodeUtf8(units, out);
+    ConvertUtf16ToUtf8(text, length, bytes.get(), size);
     bytes[size] = '\0';
     return bytes;
 }
 
 WideText WideFromUtf8(std::string_view text) {
-    const ByteSpan bytes(reinterpret_cast<const unsigned char *>(text.data()), text.size());
-    WideSink measure(nullptr, 0);
-    DecodeUtf8(bytes, measure);
     WideText result;
-    result.length = static_cast<std::size_t>(measure.Count());
+    result.length = ConvertUtf8ToUtf16(text.data(), text.size(), nullptr, 0);
     result.units.reset(new (std::nothrow) char16_t[result.length + 1]);
     if (!result.units) return result;
-    WideSink out(result.units.get(), measure.Count());
-    DecodeUtf8(bytes, out);
+    ConvertUtf8ToUtf16(text.data(), text.size(), result.units.get(), result.length);
     result.units[result.length] = u'\0';
     return result;
 }

@@ -27,6 +27,7 @@ target_sources(tresksystem_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SingleByte.cpp
     ${CMAKE_CURRENT_LIST_DIR}/System.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SystemCodePages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UnicodeText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utf7.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utf8.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utf8Text.cpp)

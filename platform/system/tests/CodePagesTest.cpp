@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <winapi/Kernel32.h>
+#include <winapi/UnicodeText.h>
+
+#include "MalformedUtf8.h"
 
 using namespace winapi;
 
@@ -71,24 +74,21 @@ TEST(PlatformCodePages, KnownTextsConvertBothWays) {
     }
 }
 
+TEST(PlatformCodePages, MalformedUtf8DecodesToOneReplacementPerMaximalSubpart) {
+    for (const MalformedUtf8 &c : kMalformedUtf8) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToWide(CP_UTF8, c.bytes), c.text);
+        std::u16string converted(c.text.size(), u'#');
+        EXPECT_EQ(ConvertUtf8ToUtf16(c.bytes.data(), c.bytes.size(), converted.data(),
+                                     converted.size()),
+                  c.text.size());
+        EXPECT_EQ(converted, c.text);
+    }
+}
+
 // Decoding only: input that no encoder produces.
 TEST(PlatformCodePages, InvalidInputDecodesToReplacements) {
     const Case cases[] = {
-        {CP_UTF8, "\x80", u"\uFFFD"},
-        {CP_UTF8,
-         "\xFF"
-         "A",
-         u"\uFFFDA"},
-        {CP_UTF8, "\xC3", u"\uFFFD"},
-        {CP_UTF8,
-         "\xE2\x82"
-         "A",
-         u"\uFFFDA"},
-        {CP_UTF8, "\xF0\x9F\x98", u"\uFFFD"},
-        {CP_UTF8, "\xC0\xAF", u"\uFFFD\uFFFD"},
-        {CP_UTF8, "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        {CP_UTF8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {CP_UTF7, "+Jjo", u"\u263A"},
         {CP_UTF7, "+Jjo-x", u"\u263Ax"},
         {CP_UTF7, "a\xE9", u"a\uFFFD"},
