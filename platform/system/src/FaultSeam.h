@@ -23,6 +23,7 @@ enum class Service : int {
     CopyFile,
     DeleteFile,
     GetFileTime,
+    AllocateFileRange,
     Count
 };
 

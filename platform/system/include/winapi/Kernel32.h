@@ -97,6 +97,10 @@ WINAPI_EXPORT DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG dista
                                    DWORD moveMethod);
 WINAPI_EXPORT DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 WINAPI_EXPORT BOOL SetEndOfFile(HANDLE file);
+// Takes disk space for `length` bytes from `offset` (posix_fallocate), growing the file when the
+// range reaches past its end, so that writes into the range cannot run out of room. When the
+// space cannot be had (112 on a full disk), the file keeps its size and its bytes.
+WINAPI_EXPORT BOOL AllocateFileRange(HANDLE file, std::int64_t offset, std::int64_t length);
 WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE file);
 WINAPI_EXPORT BOOL CloseHandle(HANDLE object);
 
@@ -137,7 +141,12 @@ WINAPI_EXPORT DWORD GetFileAttributesW(LPCWSTR fileName);
 // symbolic link at the destination is replaced, not followed.
 WINAPI_EXPORT BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 WINAPI_EXPORT BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
-// Removes the name (unlink(2)); a folder fails with 5.
+// Whether the destination name (itself, not a link's target) is the file that the source name
+// reaches (links followed): the same device and inode. FALSE when either cannot be reached.
+WINAPI_EXPORT BOOL IsSameFileA(LPCSTR source, LPCSTR destination);
+WINAPI_EXPORT BOOL IsSameFileW(LPCWSTR source, LPCWSTR destination);
+// Removes the name (unlink(2)) and syncs its folder, so that the removal survives a crash; a
+// folder fails with 5.
 WINAPI_EXPORT BOOL DeleteFileA(LPCSTR fileName);
 WINAPI_EXPORT BOOL DeleteFileW(LPCWSTR fileName);
 
