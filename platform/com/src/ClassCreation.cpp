@@ -5,16 +5,26 @@
 #include <string>
 
 #include "Apartment.h"
+#include "ErrorObject.h"
 #include "GuidText.h"
 #include "Modules.h"
 #include "RegistryStore.h"
+#include "Utf16.h"
 
 namespace {
 
-// The module path under CLSID\{clsid}\InprocServer32.
+// The module path under CLSID\{clsid}\InprocServer32. A relative path would load whatever the
+// current folder holds under that name: it is refused.
 HRESULT ServerPath(REFCLSID clsid, std::string *path) {
     std::string key = "CLSID\\" + com::GuidText(clsid) + "\\InprocServer32";
     LONG status = com::registry::ReadValue(key, "", path);
+    if (status == ERROR_SUCCESS && !path->empty() && (*path)[0] != '/') {
+        com::ReportError(u"CoGetClassObject",
+                         com::ToUtf16("The module path " + *path + " registered for the class " +
+                                      com::GuidText(clsid) +
+                                      " is not absolute: register the module again."));
+        return CO_E_DLLNOTFOUND;
+    }
     if (status == ERROR_SUCCESS && !path->empty()) return S_OK;
     return status == ERROR_FILE_NOT_FOUND || status == ERROR_SUCCESS ? REGDB_E_CLASSNOTREG
                                                                      : REGDB_E_READREGDB;

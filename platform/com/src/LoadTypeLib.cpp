@@ -78,11 +78,14 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-// TypeLib\{libid}\{version}\{lcid}\win64 for the locale, its primary language, or neutral.
+// TypeLib\{libid}\{version}\{lcid}\win64 for the locale, its primary language, or neutral. A
+// relative path is refused: it would load whatever the current folder holds under that name.
 HRESULT RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::string *path) {
     LONG status = ERROR_SUCCESS;
     auto *store = com::registry::Store::ForThread(&status);
     if (store == nullptr) return TYPE_E_REGISTRYACCESS;
+    com::registry::Transaction transaction(store, com::registry::Intent::Read);
+    if (transaction.status() != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
     com::registry::KeyId key;
     std::string version;
     std::string base = "TypeLib\\" + com::GuidText(libid);
@@ -92,7 +95,7 @@ HRESULT RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::st
     for (LCID locale : {lcid, lcid & 0x3FFu, 0u}) {
         std::string key = base + "\\" + version + "\\" + Hex(locale) + "\\win64";
         if (com::registry::ReadValue(key, "", path) == ERROR_SUCCESS && !path->empty())
-            return S_OK;
+            return (*path)[0] == '/' ? S_OK : TYPE_E_CANTLOADLIBRARY;
     }
     return TYPE_E_LIBNOTREGISTERED;
 }

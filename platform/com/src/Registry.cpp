@@ -8,6 +8,7 @@
 #include "RegistryStore.h"
 #include "Utf16.h"
 
+using com::registry::Intent;
 using com::registry::KeyId;
 using com::registry::Store;
 using com::registry::Transaction;
@@ -34,15 +35,16 @@ std::string Name(LPCWSTR text) {
     return com::ToUtf8(com::TerminatedText(text));
 }
 
-// Runs `work` on the store of the thread for the key of `handle`, in one transaction.
+// Runs `work` on the store of the thread for the key of `handle`, in one transaction of the
+// intent given: a read sees one state of the registry.
 template <typename Work>
-LONG WithKey(HKEY handle, Work work) {
+LONG WithKey(HKEY handle, Intent intent, Work work) {
     KeyId key;
     if (!KeyFromHandle(handle, &key)) return ERROR_INVALID_HANDLE;
     LONG status = ERROR_SUCCESS;
     Store *store = Store::ForThread(&status);
     if (store == nullptr) return status;
-    Transaction transaction(store);
+    Transaction transaction(store, intent);
     if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     status = store->Exists(key);
     if (status == ERROR_SUCCESS) status = work(store, key);
@@ -70,7 +72,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
                      LPDWORD disposition) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     std::string path = Name(subKey);
-    return WithKey(key, [&](Store *store, KeyId parent) -> LONG {
+    return WithKey(key, Intent::Write, [&](Store *store, KeyId parent) -> LONG {
         KeyId created;
         bool isNew = false;
         LONG status = store->CreatePath(parent, path, &created, &isNew);
@@ -85,7 +87,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     std::string path = Name(subKey);
-    return WithKey(key, [&](Store *store, KeyId parent) -> LONG {
+    return WithKey(key, Intent::Read, [&](Store *store, KeyId parent) -> LONG {
         KeyId opened;
         LONG status = store->OpenPath(parent, path, &opened);
         if (status == ERROR_SUCCESS) *result = HandleFromKey(opened);
@@ -105,7 +107,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE *
     if (size != 0) std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
     text.resize(std::u16string_view(text.c_str()).size());
     std::string name = Name(valueName);
-    return WithKey(key, [&](Store *store, KeyId id) -> LONG {
+    return WithKey(key, Intent::Write, [&](Store *store, KeyId id) -> LONG {
         return store->SetValue(id, name, com::ToUtf8(text));
     });
 }
@@ -114,7 +116,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, BYTE *
                       LPDWORD size) {
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
     std::string name = Name(valueName);
-    return WithKey(key, [&](Store *store, KeyId id) -> LONG {
+    return WithKey(key, Intent::Read, [&](Store *store, KeyId id) -> LONG {
         std::string value;
         LONG status = store->GetValue(id, name, &value);
         if (status != ERROR_SUCCESS) return status;
@@ -127,7 +129,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, BYTE *
 LONG RegQueryValueW(HKEY key, LPCWSTR subKey, LPWSTR data, PLONG size) {
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
     std::string path = Name(subKey);
-    return WithKey(key, [&](Store *store, KeyId parent) -> LONG {
+    return WithKey(key, Intent::Read, [&](Store *store, KeyId parent) -> LONG {
         KeyId id;
         LONG status = store->OpenPath(parent, path, &id);
         if (status != ERROR_SUCCESS) return status;
@@ -144,13 +146,14 @@ LONG RegQueryValueW(HKEY key, LPCWSTR subKey, LPWSTR data, PLONG size) {
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     std::string name = Name(valueName);
-    return WithKey(key, [&](Store *store, KeyId id) -> LONG { return store->DeleteValue(id, name); });
+    return WithKey(key, Intent::Write,
+                   [&](Store *store, KeyId id) -> LONG { return store->DeleteValue(id, name); });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR,
                    LPDWORD, void *) {
     if (name == nullptr || nameLength == nullptr) return ERROR_INVALID_PARAMETER;
-    return WithKey(key, [&](Store *store, KeyId id) -> LONG {
+    return WithKey(key, Intent::Read, [&](Store *store, KeyId id) -> LONG {
         std::string child;
         LONG status = store->ChildName(id, index, &child);
         if (status != ERROR_SUCCESS) return status;
@@ -165,7 +168,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     std::string path = Name(subKey);
     if (path.empty()) return ERROR_INVALID_PARAMETER;
-    return WithKey(key, [&](Store *store, KeyId parent) -> LONG {
+    return WithKey(key, Intent::Write, [&](Store *store, KeyId parent) -> LONG {
         KeyId id;
         LONG status = store->OpenPath(parent, path, &id);
         bool hasChildren = false;
@@ -177,7 +180,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
     std::string path = Name(subKey);
-    return WithKey(key, [&](Store *store, KeyId parent) -> LONG {
+    return WithKey(key, Intent::Write, [&](Store *store, KeyId parent) -> LONG {
         KeyId id;
         LONG status = store->OpenPath(parent, path, &id);
         if (status != ERROR_SUCCESS) return status;

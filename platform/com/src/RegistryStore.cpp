@@ -1,5 +1,6 @@
 #include "RegistryStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +11,15 @@
 
 #include <winapi/ComErrors.h>
 
+#include "ErrorObject.h"
+#include "Utf16.h"
+
 namespace com::registry {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 60000;
+// How long a writer waits for another one's transaction to end before it gives up as busy.
+constexpr int kBusyTimeoutMs = 10000;
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -45,6 +50,91 @@ bool MakeFolders(const std::string &folder) {
     }
 }
 
+// The Windows number for an SQLite result that is not a success; `otherwise` for the rest. A
+// database that is only busy or read-only is never called corrupt.
+LONG StoreError(int code, LONG otherwise) {
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return ERROR_BUSY;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return ERROR_ACCESS_DENIED;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return ERROR_BADDB;
+        case SQLITE_FULL:
+            return ERROR_DISK_FULL;
+        case SQLITE_NOMEM:
+            return ERROR_OUTOFMEMORY;
+        default:
+            return otherwise;
+    }
+}
+
+// Whose registry decides what this process loads: only a file or folder of the effective user
+// that no one else can write. Refused, with the reason as the thread's error object.
+LONG CheckOwner(const std::string &path, const struct stat &status, bool folder) {
+    const bool rightKind = folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
+    if (rightKind && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return ERROR_SUCCESS;
+    com::ReportError(u"Registry",
+                     com::ToUtf16("The registry " + std::string(folder ? "folder " : "file ") +
+                                  path + " is refused: it must be a " +
+                                  (folder ? "folder" : "regular file") +
+                                  " of this user that no one else can write (chmod go-w)."));
+    return ERROR_ACCESS_DENIED;
+}
+
+LONG CheckFolder(const std::string &folder) {
+    struct stat status;
+    if (::lstat(folder.c_str(), &status) != 0) return ERROR_PATH_NOT_FOUND;
+    return CheckOwner(folder, status, true);
+}
+
+// How the registry file can be opened.
+enum class Access { ReadWrite, ReadOnly, ReadOnlyMedium };
+
+// Opens the registry file without following a link, creating it (0600) when missing, for
+// writing where it may be written, else for reading; refuses a file that is not the user's own.
+LONG OpenRegistryFile(const std::string &path, Access *access) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *access = Access::ReadWrite;
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        *access = errno == EROFS ? Access::ReadOnlyMedium : Access::ReadOnly;
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            struct stat link;
+            link.st_mode = S_IFLNK;
+            return CheckOwner(path, link, false);
+        }
+        return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    }
+    struct stat status;
+    const bool known = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    return known ? CheckOwner(path, status, false) : ERROR_ACCESS_DENIED;
+}
+
+// A file on a read-only medium cannot change under the reader: it is read without locks, as no
+// shared-memory file can be made beside it there.
+sqlite3 *OpenDatabase(const std::string &path, Access access, LONG *error) {
+    sqlite3 *database = nullptr;
+    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const std::string name = access == Access::ReadOnlyMedium
+                                 ? "file:" + path + "?immutable=1"
+                                 : "file:" + path;
+    const int code = sqlite3_open_v2(name.c_str(), &database, flags, nullptr);
+    if (code == SQLITE_OK) return database;
+    *error = StoreError(code, ERROR_ACCESS_DENIED);
+    sqlite3_close(database);
+    return nullptr;
+}
+
 // Reset on destruction, so that a cached statement is ready for its next use.
 class Step {
 public:
@@ -62,6 +152,8 @@ public:
                           SQLITE_TRANSIENT);
     }
     int Run() { return sqlite3_step(statement_); }
+    // Ends the statement early, so that it holds no read of the database any longer.
+    void Finish() { sqlite3_reset(statement_); }
     std::int64_t Integer(int column) { return sqlite3_column_int64(statement_, column); }
     std::string Text(int column) {
         auto text = reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
@@ -74,10 +166,11 @@ private:
 };
 
 LONG ReadFailure(int code) {
-    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS : ERROR_CANTREAD;
+    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS
+                                                     : StoreError(code, ERROR_CANTREAD);
 }
 LONG WriteResult(int code) {
-    return code == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return code == SQLITE_DONE ? ERROR_SUCCESS : StoreError(code, ERROR_CANTWRITE);
 }
 
 // The first name of a backslash-separated path and the rest after it.
@@ -108,19 +201,20 @@ Store *Store::ForThread(LONG *error) {
     }
     if (threadStore.store && threadStore.store->path_ == path) return threadStore.store.get();
     threadStore.store.reset();
-    sqlite3 *database = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (!MakeFolders(folder) || sqlite3_open_v2(path.c_str(), &database, flags, nullptr) != 0) {
-        sqlite3_close(database);
-        *error = ERROR_BADDB;
+    Access access = Access::ReadWrite;
+    LONG status = MakeFolders(folder) ? CheckFolder(folder) : ERROR_PATH_NOT_FOUND;
+    if (status == ERROR_SUCCESS) status = OpenRegistryFile(path, &access);
+    sqlite3 *database = status == ERROR_SUCCESS ? OpenDatabase(path, access, &status) : nullptr;
+    if (database == nullptr) {
+        *error = status;
         return nullptr;
     }
     sqlite3_busy_timeout(database, kBusyTimeoutMs);
     std::unique_ptr<Store> store(new Store(database, path));
-    LONG status = store->Execute("PRAGMA foreign_keys = ON");
-    if (status == ERROR_SUCCESS) status = store->CreateSchema();
+    status = store->Execute("PRAGMA foreign_keys = ON");
+    if (status == ERROR_SUCCESS) status = store->PrepareSchema(access == Access::ReadWrite);
     if (status != ERROR_SUCCESS) {
-        *error = ERROR_BADDB;
+        *error = status;
         return nullptr;
     }
     threadStore.store = std::move(store);
@@ -134,12 +228,33 @@ Store::~Store() {
     sqlite3_close(database_);
 }
 
+// Nothing is written when the schema is there: a read-only registry is read as it is, and an
+// opener does not wait for writers. A writable one keeps its journal ahead of the database
+// (WAL), so that readers never wait for a writer nor see part of its transaction.
+LONG Store::PrepareSchema(bool writable) {
+    Step step(Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                      "name IN ('keys', 'vals')"));
+    if (!step.valid()) return PrepareFailure();
+    const int code = step.Run();
+    if (code != SQLITE_ROW) return StoreError(code, ERROR_CANTREAD);
+    const bool present = step.Integer(0) == 2;
+    step.Finish();
+    if (!writable) return present ? ERROR_SUCCESS : ERROR_BADDB;
+    LONG status = Execute("PRAGMA journal_mode = WAL");
+    if (status == ERROR_SUCCESS && !present) status = CreateSchema();
+    return status;
+}
+
 LONG Store::CreateSchema() {
     Transaction transaction(this);
     if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     int code = sqlite3_exec(database_, kSchema, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return ERROR_BADDB;
+    if (code != SQLITE_OK) return StoreError(code, ERROR_CANTWRITE);
     return transaction.Commit();
+}
+
+LONG Store::PrepareFailure() const {
+    return StoreError(sqlite3_errcode(database_), ERROR_BADDB);
 }
 
 sqlite3_stmt *Store::Prepare(const char *sql) {
@@ -153,17 +268,18 @@ sqlite3_stmt *Store::Prepare(const char *sql) {
 
 LONG Store::Execute(const char *sql) {
     Step step(Prepare(sql));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     int code = step.Run();
-    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS
+                                                     : StoreError(code, ERROR_CANTWRITE);
 }
 
-LONG Store::Begin() {
+LONG Store::Begin(Intent intent) {
     if (depth_ > 0) {
         ++depth_;
         return ERROR_SUCCESS;
     }
-    LONG status = Execute("BEGIN IMMEDIATE");
+    LONG status = Execute(intent == Intent::Read ? "BEGIN" : "BEGIN IMMEDIATE");
     if (status == ERROR_SUCCESS) {
         depth_ = 1;
         rollbackOnly_ = false;
@@ -192,7 +308,7 @@ void Store::Rollback() {
 
 LONG Store::Exists(KeyId key) {
     Step step(Prepare("SELECT 1 FROM keys WHERE id = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     int code = step.Run();
     if (code == SQLITE_ROW) return ERROR_SUCCESS;
@@ -201,7 +317,7 @@ LONG Store::Exists(KeyId key) {
 
 LONG Store::FindChild(KeyId parent, std::string_view name, KeyId *child) {
     Step step(Prepare("SELECT id FROM keys WHERE parent = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, name);
     int code = step.Run();
@@ -217,7 +333,7 @@ LONG Store::CreateChild(KeyId parent, std::string_view name, KeyId *child, bool 
     *created = status == ERROR_FILE_NOT_FOUND;
     if (!*created) return status;
     Step step(Prepare("INSERT INTO keys(parent, name) VALUES(?, ?)"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, name);
     status = WriteResult(step.Run());
@@ -250,7 +366,7 @@ LONG Store::CreatePath(KeyId parent, std::string_view path, KeyId *key, bool *cr
 
 LONG Store::ChildName(KeyId parent, std::uint32_t index, std::string *name) {
     Step step(Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, static_cast<std::int64_t>(index));
     int code = step.Run();
@@ -263,7 +379,7 @@ LONG Store::ChildName(KeyId parent, std::uint32_t index, std::string *name) {
 
 LONG Store::HasChildren(KeyId key, bool *result) {
     Step step(Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     int code = step.Run();
     *result = code == SQLITE_ROW;
@@ -273,21 +389,21 @@ LONG Store::HasChildren(KeyId key, bool *result) {
 LONG Store::DeleteKey(KeyId key) {
     if (key == kRootKey) return ERROR_ACCESS_DENIED;
     Step step(Prepare("DELETE FROM keys WHERE id = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
 
 LONG Store::DeleteChildren(KeyId key) {
     Step step(Prepare("DELETE FROM keys WHERE parent = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
 
 LONG Store::SetValue(KeyId key, std::string_view name, std::string_view data) {
     Step step(Prepare("INSERT OR REPLACE INTO vals(key, name, data) VALUES(?, ?, ?)"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     step.Bind(3, data);
@@ -296,7 +412,7 @@ LONG Store::SetValue(KeyId key, std::string_view name, std::string_view data) {
 
 LONG Store::GetValue(KeyId key, std::string_view name, std::string *data) {
     Step step(Prepare("SELECT data FROM vals WHERE key = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     int code = step.Run();
@@ -309,7 +425,7 @@ LONG Store::GetValue(KeyId key, std::string_view name, std::string *data) {
 
 LONG Store::DeleteValue(KeyId key, std::string_view name) {
     Step step(Prepare("DELETE FROM vals WHERE key = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     LONG status = WriteResult(step.Run());
@@ -319,7 +435,7 @@ LONG Store::DeleteValue(KeyId key, std::string_view name) {
 
 LONG Store::DeleteValues(KeyId key) {
     Step step(Prepare("DELETE FROM vals WHERE key = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
@@ -332,9 +448,15 @@ LONG ReadValue(std::string_view path, std::string_view name, std::string *value)
     LONG status = ERROR_SUCCESS;
     Store *store = Store::ForThread(&status);
     if (store == nullptr) return status;
+    Transaction transaction(store, Intent::Read);
+    if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     KeyId key;
     status = store->OpenPath(kRootKey, path, &key);
-    return status == ERROR_SUCCESS ? store->GetValue(key, name, value) : status;
+    if (status == ERROR_SUCCESS) status = store->GetValue(key, name, value);
+    // A read that found nothing ends as one that found something: it changed nothing that a
+    // transaction around it would have to undo.
+    const LONG ended = transaction.Commit();
+    return status != ERROR_SUCCESS ? status : ended;
 }
 
 }  // namespace com::registry

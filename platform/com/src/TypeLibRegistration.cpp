@@ -141,8 +141,9 @@ LONG UnregisterInterfaces(Store *store, const std::string &path, const std::stri
 
 extern "C" {
 
+// The path is stored as given and must be absolute.
 HRESULT RegisterTypeLib(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-    if (ptlib == nullptr || szFullPath == nullptr) return E_INVALIDARG;
+    if (ptlib == nullptr || szFullPath == nullptr || szFullPath[0] != u'/') return E_INVALIDARG;
     TLIBATTR *attributes = nullptr;
     HRESULT result = ptlib->GetLibAttr(&attributes);
     if (FAILED(result)) return result;
