@@ -161,6 +161,7 @@ HRESULT RegisterTypeLib(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
     return status == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
+// TYPE_E_LIBNOTREGISTERED when that version is not registered.
 HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND) {
     LONG status = ERROR_SUCCESS;
     Store *store = Store::ForThread(&status);
@@ -172,6 +173,7 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
     KeyId key;
     status = transaction.status();
     if (status == ERROR_SUCCESS) status = store->OpenPath(com::registry::kRootKey, versionKey, &key);
+    if (status == ERROR_FILE_NOT_FOUND) return TYPE_E_LIBNOTREGISTERED;
     if (status != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
     std::string path;
     com::registry::ReadValue(versionKey + "\\" + Hex(lcid) + "\\win64", "", &path);
