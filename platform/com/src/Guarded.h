@@ -1,7 +1,9 @@
 // The guard of the runtime's C functions: no exception leaves one. Memory running out becomes
-// E_OUTOFMEMORY, anything else E_UNEXPECTED.
+// `outOfMemory`, anything else `unexpected`: E_OUTOFMEMORY and E_UNEXPECTED for the functions
+// with an HRESULT, the registry's numbers for the registry's own.
 #pragma once
 
+#include <cstdint>
 #include <new>
 
 #include <winapi/HResult.h>
@@ -9,13 +11,14 @@
 namespace com {
 
 template <typename Work>
-HRESULT Guarded(Work work) noexcept {
+std::int32_t Guarded(Work work, std::int32_t outOfMemory = E_OUTOFMEMORY,
+                     std::int32_t unexpected = E_UNEXPECTED) noexcept {
     try {
         return work();
     } catch (const std::bad_alloc &) {
-        return E_OUTOFMEMORY;
+        return outOfMemory;
     } catch (...) {
-        return E_UNEXPECTED;
+        return unexpected;
     }
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 // How long a writer waits for another one's transaction to end before it gives up as busy.
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSetupTries = 200;
+constexpr int kSetupPauseMs = 5;
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -228,10 +230,22 @@ Store::~Store() {
     sqlite3_close(database_);
 }
 
+// Two openers that set up a new registry at once can hold each other's locks in the way, which
+// SQLite answers at once with busy instead of waiting: the setup, which does nothing twice, is
+// tried again, for a bounded time.
+LONG Store::PrepareSchema(bool writable) {
+    LONG status = ERROR_BUSY;
+    for (int tries = 0; status == ERROR_BUSY && tries < kSetupTries; ++tries) {
+        if (tries > 0) sqlite3_sleep(kSetupPauseMs);
+        status = SetUpSchema(writable);
+    }
+    return status;
+}
+
 // Nothing is written when the schema is there: a read-only registry is read as it is, and an
 // opener does not wait for writers. A writable one keeps its journal ahead of the database
 // (WAL), so that readers never wait for a writer nor see part of its transaction.
-LONG Store::PrepareSchema(bool writable) {
+LONG Store::SetUpSchema(bool writable) {
     Step step(Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                       "name IN ('keys', 'vals')"));
     if (!step.valid()) return PrepareFailure();

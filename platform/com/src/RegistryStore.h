@@ -68,6 +68,7 @@ private:
     LONG Execute(const char *sql);
     LONG PrepareFailure() const;
     LONG PrepareSchema(bool writable);
+    LONG SetUpSchema(bool writable);
     LONG CreateSchema();
 
     sqlite3 *database_;
