@@ -75,6 +75,18 @@ std::int32_t MoveNamed(const Char *Source, const Char *Destination, int Overwrit
     return DeleteNamed(Source, fail);
 }
 
+// Runs `call` with both UTF-16 names converted to 8-bit text: its failure, else 0.
+template <typename Fail, typename Call>
+std::int32_t WithNarrowNames(const char16_t *Source, const char16_t *Destination,
+                             std::uint32_t codePage, Fail fail, Call call) {
+    return NarrowName::With(Source, codePage, fail, [&](const char *source) {
+        return NarrowName::With(Destination, codePage, fail, [&](const char *destination) {
+            const std::int32_t result = call(source, destination);
+            return result < 0 ? result : 0;
+        });
+    });
+}
+
 }  // namespace
 
 std::int32_t Tresk::CheckFile(const char *FileName, std::int32_t *Attributes) {
@@ -112,12 +124,10 @@ std::int32_t Tresk::CopyFile_(const char16_t *SourceFileName, const char16_t *De
         return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (UsesUnicodeCalls()) return CopyNamed(SourceFileName, DestFileName, Overwrite, fail);
-    return NarrowName::With(SourceFileName, m_codePage, fail, [&](const char *source) {
-        return NarrowName::With(DestFileName, m_codePage, fail, [&](const char *destination) {
-            const std::int32_t result = CopyFile_(source, destination, Overwrite);
-            return result < 0 ? result : 0;
-        });
-    });
+    return WithNarrowNames(SourceFileName, DestFileName, m_codePage, fail,
+                           [&](const char *source, const char *destination) {
+                               return CopyFile_(source, destination, Overwrite);
+                           });
 }
 
 std::int32_t Tresk::MoveFile_(const char *SourceFileName, const char *DestFileName, int Overwrite) {
@@ -137,12 +147,10 @@ std::int32_t Tresk::MoveFile_(const char16_t *SourceFileName, const char16_t *De
         return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (UsesUnicodeCalls()) return MoveNamed(SourceFileName, DestFileName, Overwrite, fail);
-    return NarrowName::With(SourceFileName, m_codePage, fail, [&](const char *source) {
-        return NarrowName::With(DestFileName, m_codePage, fail, [&](const char *destination) {
-            const std::int32_t result = MoveFile_(source, destination, Overwrite);
-            return result < 0 ? result : 0;
-        });
-    });
+    return WithNarrowNames(SourceFileName, DestFileName, m_codePage, fail,
+                           [&](const char *source, const char *destination) {
+                               return MoveFile_(source, destination, Overwrite);
+                           });
 }
 
 std::int32_t Tresk::DeleteFile_(const char *FileName) {
