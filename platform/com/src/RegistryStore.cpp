@@ -1,18 +1,13 @@
 #include "RegistryStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include <winapi/ComErrors.h>
 
-#include "ErrorObject.h"
-#include "Utf16.h"
+#include "RegistryFile.h"
 
 namespace com::registry {
 
@@ -35,107 +30,6 @@ const char *const kSchema =
     " name TEXT NOT NULL COLLATE NOCASE,"
     " data TEXT NOT NULL,"
     " PRIMARY KEY(key, name)) WITHOUT ROWID;";
-
-// $XDG_DATA_HOME/tresk, else ~/.local/share/tresk.
-std::string StoreFolder() {
-    const char *dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/tresk";
-    const char *home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share/tresk";
-}
-
-bool MakeFolders(const std::string &folder) {
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-        std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-// The Windows number for an SQLite result that is not a success; `otherwise` for the rest. A
-// database that is only busy or read-only is never called corrupt.
-LONG StoreError(int code, LONG otherwise) {
-    switch (code & 0xFF) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return ERROR_BUSY;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return ERROR_ACCESS_DENIED;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return ERROR_BADDB;
-        case SQLITE_FULL:
-            return ERROR_DISK_FULL;
-        case SQLITE_NOMEM:
-            return ERROR_OUTOFMEMORY;
-        default:
-            return otherwise;
-    }
-}
-
-// Whose registry decides what this process loads: only a file or folder of the effective user
-// that no one else can write. Refused, with the reason as the thread's error object.
-LONG CheckOwner(const std::string &path, const struct stat &status, bool folder) {
-    const bool rightKind = folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
-    if (rightKind && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return ERROR_SUCCESS;
-    com::ReportError(u"Registry",
-                     com::ToUtf16("The registry " + std::string(folder ? "folder " : "file ") +
-                                  path + " is refused: it must be a " +
-                                  (folder ? "folder" : "regular file") +
-                                  " of this user that no one else can write (chmod go-w)."));
-    return ERROR_ACCESS_DENIED;
-}
-
-LONG CheckFolder(const std::string &folder) {
-    struct stat status;
-    if (::lstat(folder.c_str(), &status) != 0) return ERROR_PATH_NOT_FOUND;
-    return CheckOwner(folder, status, true);
-}
-
-// How the registry file can be opened.
-enum class Access { ReadWrite, ReadOnly, ReadOnlyMedium };
-
-// Opens the registry file without following a link, creating it (0600) when missing, for
-// writing where it may be written, else for reading; refuses a file that is not the user's own.
-LONG OpenRegistryFile(const std::string &path, Access *access) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    *access = Access::ReadWrite;
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        *access = errno == EROFS ? Access::ReadOnlyMedium : Access::ReadOnly;
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        if (errno == ELOOP) {
-            struct stat link;
-            link.st_mode = S_IFLNK;
-            return CheckOwner(path, link, false);
-        }
-        return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-    }
-    struct stat status;
-    const bool known = ::fstat(fd, &status) == 0;
-    ::close(fd);
-    return known ? CheckOwner(path, status, false) : ERROR_ACCESS_DENIED;
-}
-
-// A file on a read-only medium cannot change under the reader: it is read without locks, as no
-// shared-memory file can be made beside it there.
-sqlite3 *OpenDatabase(const std::string &path, Access access, LONG *error) {
-    sqlite3 *database = nullptr;
-    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
-    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    const std::string name = access == Access::ReadOnlyMedium
-                                 ? "file:" + path + "?immutable=1"
-                                 : "file:" + path;
-    const int code = sqlite3_open_v2(name.c_str(), &database, flags, nullptr);
-    if (code == SQLITE_OK) return database;
-    *error = StoreError(code, ERROR_ACCESS_DENIED);
-    sqlite3_close(database);
-    return nullptr;
-}
 
 // Reset on destruction, so that a cached statement is ready for its next use.
 class Step {
@@ -195,7 +89,7 @@ struct ThreadStore {
 thread_local ThreadStore threadStore;
 
 Store *Store::ForThread(LONG *error) {
-    std::string folder = StoreFolder();
+    std::string folder = RegistryFolder();
     std::string path = folder + "/registry.db";
     if (threadStore.process != ::getpid()) {
         static_cast<void>(threadStore.store.release());
@@ -204,9 +98,8 @@ Store *Store::ForThread(LONG *error) {
     if (threadStore.store && threadStore.store->path_ == path) return threadStore.store.get();
     threadStore.store.reset();
     Access access = Access::ReadWrite;
-    LONG status = MakeFolders(folder) ? CheckFolder(folder) : ERROR_PATH_NOT_FOUND;
-    if (status == ERROR_SUCCESS) status = OpenRegistryFile(path, &access);
-    sqlite3 *database = status == ERROR_SUCCESS ? OpenDatabase(path, access, &status) : nullptr;
+    LONG status = ERROR_SUCCESS;
+    sqlite3 *database = OpenRegistry(folder, path, &access, &status);
     if (database == nullptr) {
         *error = status;
         return nullptr;
