@@ -134,9 +134,10 @@ WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR fileName);
 WINAPI_EXPORT DWORD GetFileAttributesW(LPCWSTR fileName);
 
 // Copies the contents, the permission bits and the modification time of a regular file. The copy
-// is written to a temporary file in the destination's folder, synced to the disk and renamed to
-// the destination, whose folder is synced after: a failure or a crash leaves no partial
-// destination and an existing one unchanged. With failIfExists an existing destination fails
+// is written to an unnamed file in the destination's folder (O_TMPFILE; else a name fixed for the
+// destination, which the next copy to it clears), synced to the disk and given the destination's
+// name, whose folder is synced after: a failure or a crash leaves no partial destination, no
+// stray copy and an existing destination unchanged. With failIfExists an existing destination fails
 // with 80; a folder as source, or a destination that is a folder or read-only, fails with 5. A
 // symbolic link at the destination is replaced, not followed.
 WINAPI_EXPORT BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
