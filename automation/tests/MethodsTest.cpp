@@ -214,6 +214,20 @@ TEST_F(MethodsTest, NamesWithAZeroInsideAreRefused) {
     EXPECT_EQ(Run(u"GetFile"), -1) << "nothing opened";
 }
 
+// A script's move of a file onto itself, under the same name or another one, keeps the file.
+TEST_F(MethodsTest, MovingAFileOntoItselfKeepsIt) {
+    const std::string path = folder_.Path("kept.bin");
+    WriteContents(path, "kept");
+    Variant name(Wide(path).c_str());
+    Variant dotted(Wide(folder_.Path("./kept.bin")).c_str());
+    Variant overwrite = Variant::Of(VT_BOOL);
+    overwrite.boolVal = VARIANT_TRUE;
+    Run(u"EnableErrorHandling", {Variant::Of(VT_BOOL)});
+    EXPECT_EQ(Run(u"MoveFile", {name, name, overwrite}), 0);
+    EXPECT_EQ(Run(u"MoveFile", {name, dotted, overwrite}), 0);
+    EXPECT_EQ(ReadContents(path), "kept");
+}
+
 TEST_F(MethodsTest, AttachTakesAHandleWithOrWithoutAName) {
     const int descriptor = open(folder_.Path("attached.bin").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(descriptor, 0);
