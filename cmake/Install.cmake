@@ -7,7 +7,8 @@ install(TARGETS tresksystem tresksystem_static treskoleaut treskoleaut_static tr
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/system/include/
-    ${PROJECT_SOURCE_DIR}/platform/oleaut/include/ ${PROJECT_SOURCE_DIR}/engine/include/
+    ${PROJECT_SOURCE_DIR}/platform/oleaut/include/ ${PROJECT_SOURCE_DIR}/platform/com/include/
+    ${PROJECT_SOURCE_DIR}/engine/include/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT treskTargets NAMESPACE tresk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tresk)
 

@@ -1,6 +1,9 @@
 // The string conversions on arbitrary UTF-16 text: every Var...FromStr, then VariantChangeType
-// from VT_BSTR to each scalar type and back to VT_BSTR.
+// from VT_BSTR to each scalar type and back to VT_BSTR. The first 16 bytes are also calendar
+// fields for SystemTimeToVariantTime, whose date must come back from its own fields.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -61,6 +64,21 @@ void ChangeEach(BSTR text, USHORT flags) {
     }
 }
 
+// Fields that roll over give a date whose own fields give it again.
+void RollFields(const std::vector<std::uint8_t> &bytes) {
+    SYSTEMTIME fields{};
+    if (bytes.size() < sizeof fields) return;
+    std::memcpy(&fields, bytes.data(), sizeof fields);
+    DATE date;
+    if (!SystemTimeToVariantTime(&fields, &date)) return;
+    SYSTEMTIME rolled;
+    DATE again;
+    if (!VariantTimeToSystemTime(date, &rolled) || !SystemTimeToVariantTime(&rolled, &again) ||
+        again != date) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -77,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     BSTR text = SysAllocStringLen(units.data(), static_cast<UINT>(units.size() - 1));
     ChangeEach(text, flags >> 4);
     SysFreeString(text);
+    RollFields(bytes);
     return 0;
 }

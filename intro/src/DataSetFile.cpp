@@ -45,26 +45,30 @@ std::int32_t DataSetFile::PrepareDataSetFile() {
         if (found < 0) return EngineFailure(found);
         folder = programFolder;
     }
-    std::int32_t size = 0;
     const std::int32_t result =
         RunSteps([&] { return m_engine.MakePath(folder, kFileName, m_path, winapi::MAX_PATH, 0); },
                  [&] { return m_engine.Initialize(ZVX_MODE_RDWR_CLOSE, kBufferSize); },
                  [&] { return m_engine.Open(m_path, 1, 0, kOpenTimeout); },
-                 [&] { return size = m_engine.GetSize(); }, [&] { return m_engine.Close(); });
+                 [&] { return CountDataSets(); }, [&] { return m_engine.Close(); });
     if (result < 0) return EngineFailure(result);
-    m_count = size / kSlotSize;
     return 0;
 }
 
 std::int32_t DataSetFile::LoadDataSet(std::int32_t index) {
     if (index < 0) return 0;
-    if (const std::int32_t opened = m_engine.Open(m_path, 0, 0, kOpenTimeout); opened < 0) {
-        return EngineFailure(opened);
-    }
-    const std::int32_t read = RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
-                                       [&] { return m_engine.SetPosition(index * kSlotSize); },
-                                       [&] { return ReadFields(); });
+    const DATE now = LocalNow();
+    if (const std::int32_t cleared = ClearFields(now); cleared != 0) return cleared;
+    if (const std::int32_t opened = OpenCounted(); opened != 0) return opened;
+    if (index >= m_count) return Gone();
+    bool variantBeyond = false;
+    const std::int32_t read =
+        RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
+                 [&] { return m_engine.SetPosition(index * kSlotSize); },
+                 [&] { return ReadFields((index + 1) * kSlotSize, variantBeyond); });
     if (const std::int32_t closed = CloseAfter(read); closed < 0) return closed;
+    if (variantBeyond) {
+        if (const std::int32_t code = ClearVariant(now); code != 0) return PlatformFailure(code);
+    }
     m_currentIndex = index;
     return 0;
 }
@@ -74,33 +78,59 @@ std::int32_t DataSetFile::SaveDataSet(std::int32_t index) {
         m_lastError = ERROR_INSUFFICIENT_BUFFER;
         return kDataSetTooLarge;
     }
-    if (const std::int32_t opened = m_engine.Open(m_path, 0, 0, kOpenTimeout); opened < 0) {
-        return EngineFailure(opened);
-    }
-    m_paddedSlots = 0;
-    const std::int32_t written = RunSteps(
-        [&] { return m_engine.SetActiveBufferSize(kSlotSize); },
-        [&] { return index >= 0 ? m_engine.SetPosition(index * kSlotSize) : PadToSlotBoundary(); },
-        [&] { return WriteFields(); }, [&] { return PadLastSlot(); });
+    if (const std::int32_t opened = OpenCounted(); opened != 0) return opened;
+    if (index >= m_count) return Gone();
+    std::int32_t appended = -1;
+    const std::int32_t written =
+        RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
+                 [&] {
+                     return index >= 0 ? m_engine.SetPosition(index * kSlotSize)
+                                       : (appended = StartAppend());
+                 },
+                 [&] { return WriteFields(); }, [&] { return PadLastSlot(); },
+                 [&] { return CountDataSets(); });
     if (const std::int32_t closed = CloseAfter(written); closed < 0) return closed;
-    if (index == -1) {
-        m_count += m_paddedSlots + 1;
-        m_currentIndex = m_count - 1;
-    }
+    if (index == -1) m_currentIndex = appended;
     return 0;
 }
 
+// Opens the file and counts its data sets, which other programs may have changed since.
+std::int32_t DataSetFile::OpenCounted() {
+    if (const std::int32_t opened = m_engine.Open(m_path, 0, 0, kOpenTimeout); opened < 0) {
+        return EngineFailure(opened);
+    }
+    if (const std::int32_t counted = CountDataSets(); counted < 0) return CloseAfter(counted);
+    return 0;
+}
+
+// Only whole slots count: a partial last slot is no data set.
+std::int32_t DataSetFile::CountDataSets() {
+    const std::int32_t size = m_engine.GetSize();
+    if (size < 0) return size;
+    m_count = size / kSlotSize;
+    return 0;
+}
+
+// Refuses a data set that the file no longer holds, before anything is read or written.
+std::int32_t DataSetFile::Gone() {
+    m_engine.Close();
+    m_lastError = ERROR_INVALID_PARAMETER;
+    return kDataSetGone;
+}
+
 // An append starts at a slot boundary: a partial last slot is first filled up with zero bytes.
-std::int32_t DataSetFile::PadToSlotBoundary() {
+// Returns the index of the slot that the data set goes to.
+std::int32_t DataSetFile::StartAppend() {
     const std::int32_t size = m_engine.GetSize();
     if (size < 0) return size;
     if (const std::int32_t partial = size % kSlotSize; partial != 0) {
         if (const std::int32_t grown = m_engine.Expand(-1, kSlotSize - partial); grown < 0) {
             return grown;
         }
-        m_paddedSlots = 1;
     }
-    return m_engine.SetPosition(-1);
+    if (const std::int32_t moved = m_engine.SetPosition(-1); moved < 0) return moved;
+    const std::int32_t position = m_engine.GetPosition();
+    return position < 0 ? position : position / kSlotSize;
 }
 
 // The last data set of the file is followed by zero bytes up to the end of its slot.

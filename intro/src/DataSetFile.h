@@ -16,6 +16,7 @@ namespace intro {
 // Results besides 0 and the engine's negative failure codes.
 constexpr std::int32_t kPlatformFailure = 1;  // an OLE Automation call failed
 constexpr std::int32_t kDataSetTooLarge = 2;  // the data set does not fit its slot
+constexpr std::int32_t kDataSetGone = 3;      // the file no longer holds the data set
 
 class DataSetFile {
 public:
@@ -25,15 +26,18 @@ public:
     DataSetFile(const DataSetFile &) = delete;
     DataSetFile &operator=(const DataSetFile &) = delete;
 
-    // Locates the file, creates it when missing and counts its data sets.
+    // Locates the file, creates it when missing and counts its data sets. Every load and save
+    // counts them again, since other programs may change the file between operations.
     std::int32_t PrepareDataSetFile();
     // Builds the variant's shape, then clears the data set.
     std::int32_t CreateDataSet();
     // Gives every field its cleared value: zeros, the local time, empty texts.
     std::int32_t ClearDataSet();
-    // Reads data set `index` (from 0) into the data set; a negative index does nothing.
+    // Reads data set `index` (from 0) into the cleared data set, so that a field that the slot
+    // does not hold keeps its cleared value; a negative index does nothing.
     std::int32_t LoadDataSet(std::int32_t index);
-    // Writes the data set over data set `index`, or appends it when `index` is -1.
+    // Writes the data set over data set `index`, or appends it when `index` is -1; the appended
+    // data set becomes the current one.
     std::int32_t SaveDataSet(std::int32_t index);
     // Releases the variant (its shape is gone afterwards).
     void ReleaseDataSet();
@@ -53,14 +57,20 @@ private:
     std::int32_t EngineFailure(std::int32_t failure);
     std::int32_t PlatformFailure(std::int32_t code);
     std::int32_t BuildShape();
+    std::int32_t ClearFields(DATE now);
     std::int32_t ClearVariant(DATE now);
-    std::int32_t ReadFields();
+    std::int32_t OpenCounted();
+    std::int32_t CountDataSets();
+    std::int32_t Gone();
+    std::int32_t ReadFields(std::int32_t slotEnd, bool &variantBeyond);
     std::int32_t ReadText(TextField &field, const TextLayout &layout);
+    std::int32_t Beyond(std::int32_t slotEnd, bool &beyond);
     std::int32_t WriteFields();
     std::int32_t WriteText(const TextField &field, const TextLayout &layout);
-    std::int32_t PadToSlotBoundary();
+    std::int32_t StartAppend();
     std::int32_t PadLastSlot();
     std::int32_t CloseAfter(std::int32_t result);
+    static DATE LocalNow();
 
     Tresk m_engine;
     std::u16string m_folder;
@@ -68,8 +78,6 @@ private:
     std::int32_t m_count = 0;
     std::int32_t m_currentIndex = -1;
     std::int32_t m_lastError = 0;
-    // Slots that an append added before the data set itself (padding of a partial last slot).
-    std::int32_t m_paddedSlots = 0;
     DataSet m_data = {};
 };
 

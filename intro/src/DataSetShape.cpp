@@ -29,15 +29,15 @@ std::int32_t PutScalar(SAFEARRAY *outer, LONG index, VARTYPE type) {
     return SafeArrayPutElement(outer, &index, &element);
 }
 
-DATE LocalNow() {
+}  // namespace
+
+DATE DataSetFile::LocalNow() {
     SYSTEMTIME now{};
     winapi::GetLocalTime(&now);
     DATE date = 0;
     SystemTimeToVariantTime(&now, &date);
     return date;
 }
-
-}  // namespace
 
 std::int32_t DataSetFile::CreateDataSet() {
     if (const std::int32_t code = BuildShape(); code != 0) return PlatformFailure(code);
@@ -62,6 +62,11 @@ std::int32_t DataSetFile::BuildShape() {
 }
 
 std::int32_t DataSetFile::ClearDataSet() {
+    return ClearFields(LocalNow());
+}
+
+// Every field takes its cleared value; `now` is the date of both dates and the variant's date.
+std::int32_t DataSetFile::ClearFields(DATE now) {
     DataSet &data = m_data;
     std::fill(std::begin(data.bits), std::end(data.bits), 0);
     std::fill(std::begin(data.bytes), std::end(data.bytes), 0);
@@ -69,7 +74,6 @@ std::int32_t DataSetFile::ClearDataSet() {
     std::fill(std::begin(data.longs), std::end(data.longs), 0);
     std::fill(std::begin(data.singles), std::end(data.singles), 0.0f);
     std::fill(std::begin(data.doubles), std::end(data.doubles), 0.0);
-    const DATE now = LocalNow();
     std::fill(std::begin(data.dates), std::end(data.dates), now);
     for (CY &currency : data.currencies)
         VarCyFromI4(0, &currency);

@@ -95,67 +95,159 @@ TEST_F(DataSetFileTest, ShorterDataSetOverTheLastKeepsTheOldBytesBehindIt) {
     EXPECT_EQ(after[95], 5);  // the new length prefix
 }
 
-// A data set file holding one distinctive 8-bit data set, cut or changed before it is loaded.
+// Three slots: distinctive 8-bit data sets in slots 0 and 2, and slot 1 whose bytes a test
+// replaces. Slot 2 is loaded first, so that a value left over from it shows.
 class DamagedSlot : public DataSetFileTest {
 protected:
     void SetUp() override {
         DataSetFileTest::SetUp();
         FillDistinctive(m_file->Data(), false);
-        ASSERT_EQ(m_file->SaveDataSet(-1), 0);
-        ASSERT_EQ(m_file->ClearDataSet(), 0);
-        SetText(m_file->Data().texts[3], u"before", false);
+        for (int slot = 0; slot < 3; ++slot)
+            ASSERT_EQ(m_file->SaveDataSet(-1), 0);
+        m_stored = ReadWholeFile(DataPath());
+        m_variantStart = m_file->EncodedSize() - 34;  // 28 + 2 * (2 + 1) bytes of the variant
     }
-    void Cut(off_t size) { ASSERT_EQ(truncate(DataPath().c_str(), size), 0); }
-    // Loads data set 0 and checks that the fixed part came from the file and text 4 did not.
-    void ExpectLoad(std::int32_t result, std::int32_t lastError) {
-        EXPECT_EQ(m_file->LoadDataSet(0), result);
-        if (result < 0) {
-            EXPECT_EQ(m_file->LastError(), lastError);
+    void ReplaceSlot1(const Bytes &slot) {
+        std::copy(slot.begin(), slot.end(), m_stored.begin() + kSlotSize);
+        ASSERT_TRUE(WriteWholeFile(DataPath(), m_stored));
+    }
+    void SetCount(std::size_t offset, std::int32_t count) {
+        std::memcpy(&m_stored[kSlotSize + offset], &count, sizeof(count));
+        ASSERT_TRUE(WriteWholeFile(DataPath(), m_stored));
+    }
+    void LoadSlot1AfterSlot2(std::int32_t result = 0) {
+        ASSERT_EQ(m_file->LoadDataSet(2), 0);
+        EXPECT_EQ(m_file->LoadDataSet(1), result);
+    }
+    // Texts from `first` on and the variant hold their cleared values.
+    void ExpectClearedFrom(int first) const {
+        for (int i = first; i < kTextCount; ++i) {
+            EXPECT_EQ(m_file->Data().texts[i].unicode, 0) << "text " << i + 1;
+            EXPECT_EQ(std::u16string(m_file->Data().texts[i].text), u"") << "text " << i + 1;
         }
-        EXPECT_EQ(m_file->Data().longs[1], 0x01020304);
-        EXPECT_EQ(m_file->Data().decimal.Lo64, 0x1122334455667788ull);
-        EXPECT_EQ(std::u16string(m_file->Data().texts[3].text), u"before");
+        const VariantValues variant = ReadVariant(m_file->Data());
+        EXPECT_EQ(Bytes(variant.bytes, variant.bytes + kVariantByteCount), Bytes(4, 0));
+        EXPECT_EQ(variant.texts[0], u"");
+        EXPECT_EQ(variant.texts[1], u"");
+        EXPECT_EQ(variant.number, 0.0);
+        EXPECT_NEAR(variant.date, LocalNow(), 1.0 / (24 * 60)) << "the date of the clearing";
     }
+    static DATE LocalNow() {
+        SYSTEMTIME now{};
+        winapi::GetLocalTime(&now);
+        DATE date = 0;
+        SystemTimeToVariantTime(&now, &date);
+        return date;
+    }
+
+    Bytes m_stored;
+    std::int32_t m_variantStart = 0;
 };
 
-TEST_F(DamagedSlot, SlotEndingAfterTheFixedPartLoadsWhatIsThere) {
-    Cut(94);
-    ExpectLoad(0, 0);
-    EXPECT_EQ(m_file->CurrentIndex(), 0);
+TEST_F(DamagedSlot, ZeroSlotLoadsAsZerosAndClearedFieldsNotAsTheDataSetBefore) {
+    for (const bool last : {false, true}) {
+        if (last) m_stored.resize(2 * kSlotSize);
+        ReplaceSlot1(Bytes(kSlotSize, 0));
+        if (last) {
+            ASSERT_EQ(m_file->LoadDataSet(0), 0);
+            EXPECT_EQ(m_file->LoadDataSet(1), 0);
+        } else {
+            LoadSlot1AfterSlot2();
+        }
+        const DataSet &data = m_file->Data();
+        EXPECT_EQ(data.longs[1], 0) << (last ? "last slot" : "middle slot");
+        EXPECT_EQ(data.dates[1], 0.0);
+        EXPECT_EQ(data.decimal.Lo64, 0u);
+        ExpectClearedFrom(0);
+    }
 }
 
-TEST_F(DamagedSlot, FlagWithoutItsTextLoadsAnEmptyTextOfThatWidth) {
-    SetText(m_file->Data().texts[0], u"\u6500 held before", true);
-    Cut(95);  // text 1's flag (8-bit) is the last byte
-    ExpectLoad(0, 0);
-    EXPECT_EQ(m_file->Data().texts[0].unicode, 0);
-    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), u"");
-    ASSERT_EQ(m_file->SaveDataSet(0), 0);
-    ASSERT_EQ(m_file->LoadDataSet(0), 0);
-    EXPECT_EQ(m_file->Data().texts[0].unicode, 0);
-    EXPECT_EQ(std::u16string(m_file->Data().texts[0].text), u"");
+TEST_F(DamagedSlot, LineTextWithoutItsBreakEndsTheSlotAndTakesNothingOfTheNext) {
+    Bytes slot(m_stored.begin(), m_stored.begin() + kSlotSize);
+    const std::size_t line = 94 + 11 + 6;  // text 3's flag, after texts 1 and 2
+    std::fill(slot.begin() + static_cast<long>(line) + 1, slot.end(), 'x');
+    ReplaceSlot1(slot);
+    LoadSlot1AfterSlot2();
+    EXPECT_EQ(m_file->Data().longs[1], 0x01020304);
+    EXPECT_EQ(std::u16string(m_file->Data().texts[1].text), u"null");
+    ExpectClearedFrom(2);
+    EXPECT_EQ(m_file->CurrentIndex(), 1);
 }
 
-TEST_F(DamagedSlot, SlotEndingInsideALengthPrefixedTextFailsTheLoad) {
-    Cut(94 + 1 + 4 + 3);
-    m_file->SetCurrentIndex(-1);
-    ExpectLoad(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
-    EXPECT_EQ(m_file->CurrentIndex(), -1);
+TEST_F(DamagedSlot, CountsThatReachBeyondTheSlotLeaveTheirFieldCleared) {
+    SetCount(95, 3000);  // text 1, inside the file
+    LoadSlot1AfterSlot2();
+    ExpectClearedFrom(0);
+
+    SetCount(95, 6);
+    SetCount(static_cast<std::size_t>(m_variantStart) + 4, 1500);  // the variant's first string
+    LoadSlot1AfterSlot2();
+    EXPECT_EQ(std::u16string(m_file->Data().texts[3].text), u"fixed");
+    ExpectClearedFrom(kTextCount);
 }
 
 TEST_F(DamagedSlot, LengthPrefixBeyondTheFileFailsTheLoad) {
-    Bytes stored = ReadWholeFile(DataPath());
-    const std::int32_t count = 5000;
-    std::memcpy(&stored[95], &count, sizeof(count));
-    ASSERT_TRUE(WriteWholeFile(DataPath(), stored));
-    ExpectLoad(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    SetCount(95, 5000);
+    m_stored.resize(2 * kSlotSize);
+    ASSERT_TRUE(WriteWholeFile(DataPath(), m_stored));
+    m_file->SetCurrentIndex(-1);
+    EXPECT_EQ(m_file->LoadDataSet(1), ZVX_FAILURE_INTERNAL);
+    EXPECT_EQ(m_file->LastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(m_file->CurrentIndex(), -1);
 }
 
-TEST_F(DataSetFileTest, LoadBeyondTheLastSlotFails) {
+TEST_F(DataSetFileTest, LoadBeyondTheLastSlotIsRefusedAsGone) {
     ASSERT_EQ(m_file->SaveDataSet(-1), 0);
-    EXPECT_EQ(m_file->LoadDataSet(3), ZVX_FAILURE_INTERNAL);
-    EXPECT_EQ(m_file->LastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(m_file->CurrentIndex(), 0);
+    for (const std::int32_t index : {1, 3}) {
+        EXPECT_EQ(m_file->LoadDataSet(index), kDataSetGone) << index;
+        EXPECT_EQ(m_file->LastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(m_file->CurrentIndex(), 0);
+    }
+}
+
+// Two program instances on one file: each counts the data sets again at every load and save.
+TEST_F(DataSetFileTest, AppendOfASecondInstanceIsNeitherOverwrittenNorMisnumbered) {
+    ASSERT_EQ(m_file->SaveDataSet(-1), 0);
+    std::unique_ptr<DataSetFile> other = OpenFile();
+    FillDistinctive(other->Data(), true);
+    ASSERT_EQ(other->SaveDataSet(-1), 0);
+    EXPECT_EQ(other->CurrentIndex(), 1);
+    const Bytes others = ReadWholeFile(DataPath());
+
+    m_file->Data().longs[0] = 33;
+    ASSERT_EQ(m_file->SaveDataSet(-1), 0);
+    EXPECT_EQ(m_file->CurrentIndex(), 2);
+    EXPECT_EQ(m_file->Count(), 3);
+    m_file->Data().longs[0] = 44;
+    ASSERT_EQ(m_file->SaveDataSet(m_file->CurrentIndex()), 0);
+
+    const Bytes stored = ReadWholeFile(DataPath());
+    ASSERT_EQ(stored.size(), 3u * kSlotSize);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 2 * kSlotSize), others);
+    EXPECT_EQ(stored[2 * kSlotSize + 10], 44);
+    ASSERT_EQ(other->LoadDataSet(2), 0);
+    EXPECT_EQ(other->Count(), 3);
+    EXPECT_EQ(other->Data().longs[0], 44);
+}
+
+TEST_F(DataSetFileTest, DataSetGoneFromTheFileIsRefusedAndNothingIsWritten) {
+    for (int slot = 0; slot < 3; ++slot)
+        ASSERT_EQ(m_file->SaveDataSet(-1), 0);
+    const struct {
+        off_t size;
+        std::int32_t count;
+    } cases[] = {{2 * kSlotSize, 2}, {kSlotSize + 94, 1}};
+    for (const auto &each : cases) {
+        ASSERT_EQ(truncate(DataPath().c_str(), each.size), 0);
+        const Bytes before = ReadWholeFile(DataPath());
+        for (std::int32_t index = each.count; index < 3; ++index) {
+            EXPECT_EQ(m_file->SaveDataSet(index), kDataSetGone) << each.size << " " << index;
+            EXPECT_EQ(m_file->LastError(), ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(m_file->Count(), each.count);
+            EXPECT_EQ(m_file->LoadDataSet(index), kDataSetGone);
+        }
+        EXPECT_EQ(ReadWholeFile(DataPath()), before) << each.size;
+    }
 }
 
 // Texts and variant strings that make the data set take 2072 + `excess` bytes: 1258 bytes with

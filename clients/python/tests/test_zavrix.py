@@ -1,11 +1,19 @@
 """The Python client against the real component, registered in the registry of XDG_DATA_HOME."""
 
 import array
+import ast
+import contextlib
 import datetime
 import decimal
+import enum
 import gc
+import inspect
+import mmap
 import os
+import pydoc
 import struct
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -14,6 +22,9 @@ import zavrix
 DISP_E_EXCEPTION = -0x7FFDFFF7
 DISP_E_TYPEMISMATCH = -0x7FFDFFFB
 DISP_E_UNKNOWNNAME = -0x7FFDFFFA
+DISP_E_BADPARAMCOUNT = -0x7FFDFFF2
+DISP_E_PARAMNOTOPTIONAL = -0x7FFDFFF1
+ERROR_INVALID_NAME = -0x7FF8FF85
 REGDB_E_CLASSNOTREG = -0x7FFBFEAC
 HRESULT_PATH_NOT_FOUND = -0x7FF8FFFD
 CLSID_ZAVRIX = "{2A45A3B8-98C0-4372-B964-5E1153FEFF83}"
@@ -237,7 +248,9 @@ class LifetimeTest(ZavrixCase):
         self.assertEqual(second.Open(self.path, Timeout=0), 0)
         self.z = second
 
-    def test_memory_stays_flat_over_ten_thousand_calls(self):
+    @unittest.skipIf(os.environ.get("TRESK_SANITIZED"),
+                     "the sanitizer's quarantine of freed memory hides what this test measures")
+    def test_memory_stays_flat_over_100000_calls(self):
         longs = array.array("i", range(1000))
         text = "x" * 2000
         self.z.PutLong(longs, -1, 0)
@@ -245,32 +258,211 @@ class LifetimeTest(ZavrixCase):
         end = self.z.GetSize()
         failing = zavrix.Dispatch("Zavrix")
         failing.Initialize()
+        shape = [0, 0.0, bytes(16)] * 20
 
-        def calls():
+        def refused(call, error):
+            try:
+                call()
+            except error:
+                pass
+
+        def calls():   # ten calls
             self.z.GetLong(array.array("i", bytes(4000)), 1000, 0)      # SAFEARRAY both ways
+            self.z.GetByte(memoryview(bytearray(4000)), 4000, 0)       # a buffer both ways
+            self.z.GetLong(None, 1, FilePosition=8)                    # one value, named
             self.z.GetText(None, -1, 4000, C.ZVX_TEXT_PREFIXED)          # BSTR out
             self.z.FindText(text, -1, 0, -1, C.ZVX_FIND_TEXT_PREFIXED)   # BSTR in
             self.z.PutVariant([decimal.Decimal(1), [text]], -1, end)     # nested arrays
-            try:
-                failing.Open("/nonexistent/" + text)                    # EXCEPINFO strings
-            except zavrix.ComError:
-                pass
-            try:
-                self.z.PutVariant([text, object()])                     # refused half-way
-            except TypeError:
-                pass
+            self.z.GetVariant(shape, -1, 0)                              # records
+            refused(lambda: failing.Open("/nonexistent/" + text), zavrix.ComError)  # EXCEPINFO
+            refused(lambda: self.z.PutVariant([text, object()]), TypeError)  # refused half-way
+            refused(lambda: self.z.Open(text + "\0"), zavrix.ComError)        # name refused
 
-        for _ in range(500):
+        for _ in range(1000):
             calls()
         gc.collect()
         before = resident_bytes()
-        for _ in range(2000):   # six calls each: 12,000 calls
+        for _ in range(10000):   # 100,000 calls
             calls()
         gc.collect()
         grown = resident_bytes() - before
         # Each pass moves 4 kB arrays and texts both ways; a leak of any one of them grows the
-        # process by 8 MB or more.
-        self.assertLess(grown, 1024 * 1024)
+        # process by 40 MB or more.
+        self.assertLess(grown, 2 * 1024 * 1024)
+
+
+class BufferTest(ZavrixCase):
+    def test_buffers_go_as_typed_arrays_by_their_format(self):
+        cases = [(memoryview(array.array("d", [0.5, -3.0])), array.array("d", [0, 0]), 16),
+                 (memoryview(array.array("H", [1, 65535])).toreadonly(), array.array("H", [0, 0]),
+                  4),
+                 (memoryview(bytes(range(10)))[::3], bytes(4), 4)]
+        for value, prototype, stored in cases:
+            with self.subTest(value=value):
+                self.assertEqual(self.z.SetSize(0), 0)
+                self.assertGreater(self.z.PutVariant(value, -1, 0), 0)
+                self.assertEqual(self.z.GetSize(), stored)
+                count, back = self.z.GetVariant(prototype, -1, 0)
+                self.assertEqual(bytes(back), bytes(memoryview(value)))
+
+    def test_records_read_back_into_a_list_of_typed_values(self):
+        records = [(index, index / 4, b"name-%011d" % index) for index in range(1000)]
+        flat = [value for record in records for value in record]
+        self.assertGreater(self.z.PutVariant(flat, -1, 0), 0)
+        self.assertEqual(list(struct.iter_unpack("<id16s", self.contents())), records)
+        count, back = self.z.GetVariant([0, 0.0, bytes(16)] * 1000, -1, 0)
+        self.assertEqual(back, flat)
+
+    def test_a_buffer_of_4_gib_or_more_is_refused_before_it_is_copied(self):
+        try:
+            huge = mmap.mmap(-1, 4 << 30)
+        except (OSError, OverflowError) as error:
+            self.skipTest(f"no 4 GiB mapping here: {error}")
+        with huge, memoryview(huge) as view:
+            with self.assertRaisesRegex(OverflowError, "PutByte.*ByteBuffer.*4 GiB"):
+                self.z.PutByte(view, -1, 0)
+        self.assertEqual(self.z.GetSize(), 0)
+
+
+class DiscoveryTest(ZavrixCase):
+    def test_dir_lists_every_method_before_a_call(self):
+        z = zavrix.Dispatch("Zavrix")
+        names = dir(z)
+        for name in ("Initialize", "GetLong", "PutVariant", "FindText", "SplitPath"):
+            self.assertIn(name, names)
+        self.assertNotIn("GetTextAlloc", names)
+
+    def test_help_doc_and_signature_come_from_the_type_library(self):
+        method = self.z.GetLong
+        self.assertIn("Reads long integer (32 bit) sequence.", method.__doc__)
+        self.assertIn("LongBuffer: VARIANT, in/out", method.__doc__)
+        self.assertIn("Reads long integer (32 bit) sequence.",
+                      pydoc.render_doc(method, renderer=pydoc.plaintext))
+        parameters = inspect.signature(method).parameters
+        self.assertEqual(list(parameters), ["LongBuffer", "NumberOfElements", "FilePosition"])
+        self.assertIs(parameters["LongBuffer"].default, inspect.Parameter.empty)
+        self.assertEqual(parameters["FilePosition"].default, -1)
+        self.assertEqual(inspect.signature(self.z.Initialize).parameters["Mode"].default, 259)
+        self.assertEqual(method.__name__, "GetLong")
+
+    def test_enumerations_are_enum_classes_and_the_flat_constants_stay(self):
+        self.assertIsInstance(zavrix.ModeOfOperation.ZVX_MODE_RDWR, enum.IntFlag)
+        self.assertEqual(zavrix.ModeOfOperation.ZVX_MODE_RDWR, C.ZVX_MODE_RDWR)
+        self.assertEqual(zavrix.TextFormat.ZVX_TEXT_STRING, 4)
+        self.assertIsInstance(zavrix.FailureType.ZVX_FAILURE_NOTFOUND, enum.IntEnum)
+        self.assertEqual(zavrix.FailureType.ZVX_FAILURE_NOTFOUND, -2**31)
+        self.assertEqual(zavrix.ModeOfOperation.__doc__, "Modes of operation.")
+        self.assertIn("FolderType", dir(zavrix))
+        self.assertEqual(self.z.GetMode(), zavrix.ModeOfOperation.ZVX_MODE_RDWR_CLOSE)
+
+    def test_constants_are_read_without_the_component_registered(self):
+        with tempfile.TemporaryDirectory() as empty:
+            script = ("import zavrix; print(zavrix.constants.ZVX_MODE_RDWR, "
+                      "int(zavrix.TextFormat.ZVX_TEXT_CRLFTERM))")
+            ran = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                                 env=dict(os.environ, XDG_DATA_HOME=empty), check=True)
+        self.assertEqual(ran.stdout.split(), ["3", "2"])
+
+    def test_the_package_carries_a_stub_and_its_version(self):
+        folder = os.path.dirname(zavrix.__file__)
+        self.assertTrue(os.path.isfile(os.path.join(folder, "py.typed")))
+        with open(os.path.join(folder, "__init__.pyi"), encoding="utf-8") as file:
+            stub = ast.parse(file.read())
+        dispatch = next(node for node in stub.body
+                        if isinstance(node, ast.ClassDef) and node.name == "Dispatch")
+        methods = {node.name for node in dispatch.body if isinstance(node, ast.FunctionDef)}
+        self.assertLessEqual({"GetLong", "PutVariant", "Close", "__enter__"}, methods)
+        classes = {node.name for node in stub.body if isinstance(node, ast.ClassDef)}
+        self.assertLessEqual({"ModeOfOperation", "FolderType", "ComError"}, classes)
+
+    def test_with_closes_the_file_and_keeps_the_block_error(self):
+        path = os.path.join(self.folder.name, "with.bin")
+        probe = zavrix.Dispatch("Zavrix")
+        probe.Initialize()
+        probe.EnableErrorHandling(False)
+        for error in (None, ValueError("from the block")):
+            with self.subTest(error=error), contextlib.suppress(ValueError):
+                with zavrix.Dispatch("Zavrix") as held:
+                    held.Initialize(C.ZVX_MODE_RDWR)   # only Close releases the file
+                    self.assertEqual(held.Open(path, Create=True), 0)
+                    self.assertLess(probe.Open(path, Timeout=0), 0)
+                    if error:
+                        raise error
+                self.assertIsNone(error)   # an error of the block goes on
+            self.assertEqual(held.GetFile(), -1)   # closed although `held` lives
+            self.assertEqual(probe.Open(path, Timeout=0), 0)
+            self.assertEqual(probe.Close(), 0)
+
+    def test_repr_names_the_class_and_the_file_and_wrappers_of_one_object_are_equal(self):
+        self.z.EnableErrorHandling(False)
+        self.assertEqual(self.z.PutLong(array.array("i", [1]), 1, 100), C.ZVX_FAILURE_INTERNAL)
+        self.assertEqual(repr(self.z), f"<zavrix.Dispatch Zavrix: file {self.path!r}>")
+        self.assertEqual((self.z.GetFailure(), self.z.GetError()), (C.ZVX_FAILURE_INTERNAL, 87))
+        other = zavrix.Dispatch("Zavrix")
+        self.assertEqual(repr(other), "<zavrix.Dispatch Zavrix: no file>")
+        again = zavrix.Dispatch(self.z._interface)
+        self.assertEqual(again, self.z)
+        self.assertEqual(hash(again), hash(self.z))
+        self.assertNotEqual(other, self.z)
+
+    def test_com_error_is_shaped_as_python_com_clients_shape_it(self):
+        with self.assertRaises(zavrix.ComError) as caught:
+            self.z.Open(os.path.join(self.folder.name, "missing", "x.bin"))
+        hresult, text, details, index = caught.exception.args
+        self.assertEqual(hresult, DISP_E_EXCEPTION)
+        self.assertEqual(text, str(caught.exception))
+        self.assertEqual(details[1:3], ("Zavrix COM object",
+                                        "A folder of the path could not be found.\r\n"))
+        self.assertEqual(details[5], HRESULT_PATH_NOT_FOUND)
+        self.assertIsNone(index)
+        with self.assertRaises(zavrix.ComError) as caught:
+            self.z.Expand(0, "x")
+        self.assertEqual(caught.exception.args[3], 1)
+
+
+class AdviceTest(ZavrixCase):
+    def test_call_errors_name_the_method_and_the_parameter(self):
+        cases = [(lambda: self.z.Open(), DISP_E_PARAMNOTOPTIONAL, r"Open\(\).*0 \(FileName\)"),
+                 (lambda: self.z.GetSize(1, 2), DISP_E_BADPARAMCOUNT,
+                  r"GetSize\(\) takes 0 arguments, 2 given"),
+                 (lambda: self.z.SetPosition("x"), DISP_E_TYPEMISMATCH,
+                  r"SetPosition\(\): argument 0 \(FilePosition\)"),
+                 (lambda: self.z.Initialize(BufferSize="x"), DISP_E_TYPEMISMATCH,
+                  r"Initialize\(\): argument 'BufferSize'"),
+                 (lambda: self.z.FindLong(array.array("i", [1]), Option=1), DISP_E_UNKNOWNNAME,
+                  r"FindLong\(\) has no parameter 'Option'.*did you mean Options")]
+        for call, hresult, text in cases:
+            with self.subTest(text=text), self.assertRaisesRegex(zavrix.ComError, text) as caught:
+                call()
+            self.assertEqual(caught.exception.hresult, hresult)
+
+    def test_a_value_without_a_variant_type_names_the_method_and_the_parameter(self):
+        with self.assertRaisesRegex(TypeError, r"PutVariant\(\): argument 0 \(VariantBuffer\): "
+                                               r"item 1: no VARIANT type for object"):
+            self.z.PutVariant([1, object()])
+        with self.assertRaisesRegex(OverflowError, r"SetPosition\(\): argument 0"):
+            self.z.SetPosition(2**70)
+
+    def test_an_unknown_method_suggests_the_closest_names(self):
+        with self.assertRaisesRegex(AttributeError, r"Zavrix has no method 'FindTextA'; "
+                                                    r"did you mean FindText"):
+            self.z.FindTextA
+
+    def test_names_with_a_nul_are_refused_before_the_call(self):
+        target = os.path.join(self.folder.name, "cut")
+        cases = [(lambda: self.z.Open(target + "\0.bin", Create=True), 0),
+                 (lambda: self.z.CopyFile(self.path, target + "\0x", False), 1),
+                 (lambda: self.z.DeleteFile(FileName=self.path + "\0"), "FileName")]
+        for call, argument in cases:
+            with self.subTest(argument=argument), self.assertRaises(zavrix.ComError) as caught:
+                call()
+            self.assertEqual(caught.exception.hresult, ERROR_INVALID_NAME)
+            self.assertEqual(caught.exception.argument, argument)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["data.bin"])
+        with self.assertRaises(AttributeError):
+            getattr(self.z, "GetSize\0Junk")
+        with self.assertRaises(zavrix.ComError):
+            zavrix.Dispatch("Zavrix\0")
 
 
 class RegistrationTest(unittest.TestCase):
@@ -278,9 +470,12 @@ class RegistrationTest(unittest.TestCase):
         path = zavrix.module_path()
         zavrix.unregister(path)
         try:
-            with self.assertRaises(zavrix.ComError) as caught:
-                zavrix.Dispatch("Zavrix")
-            self.assertLess(caught.exception.hresult, 0)
+            for name in ("Zavrix", CLSID_ZAVRIX):
+                with self.subTest(name=name), self.assertRaises(zavrix.ComError) as caught:
+                    zavrix.Dispatch(name)
+                self.assertIn(f"the class {name!r} is not registered", str(caught.exception))
+                self.assertIn("zavrix-register " + path, str(caught.exception))
+            self.assertEqual(caught.exception.hresult, REGDB_E_CLASSNOTREG)
         finally:
             zavrix.register(path)
         self.assertEqual(zavrix.Dispatch("Zavrix").Initialize(), 0)

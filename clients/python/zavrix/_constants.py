@@ -1,10 +1,11 @@
-"""The constants of a class's type library, read on first use."""
+"""The constants of the component's type library, flat (zavrix.constants.X), read on first use."""
 
-from ._dispatch import Dispatch
+from ._library import library_of, module_library
 
 
 class Constants:
-    """Attributes are the constants of the type library that describes class `name`."""
+    """Attributes are the constants of the type library that describes class `name`: read from
+    the component's type library file when it is at hand, else through a new object."""
 
     def __init__(self, name):
         self._name = name
@@ -12,8 +13,11 @@ class Constants:
 
     def _load(self):
         if self._values is None:
-            info = Dispatch(self._name)._interface.type_info()
-            self._values = info.containing_library().constants()
+            library = module_library()
+            if library is None:
+                from ._dispatch import Dispatch
+                library, _ = library_of(Dispatch(self._name)._interface)
+            self._values = library.constants() if library is not None else {}
         return self._values
 
     def __getattr__(self, name):

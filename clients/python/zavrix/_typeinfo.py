@@ -1,173 +1,159 @@
-"""What the type information says: the parameters of each method and the library's constants."""
+"""What a type library says, read once per library: methods with their parameters, help strings
+and signatures, and the enumerations."""
 
-import contextlib
-import ctypes
+import inspect
+import typing
 
-from . import _native as native
-from . import _values as values
-from ._errors import check
-from ._interfaces import Interface
-
-PARAMFLAG_FIN = 0x1
 PARAMFLAG_FOUT = 0x2
 PARAMFLAG_FRETVAL = 0x8
-TKIND_ENUM = 0
+PARAMFLAG_FOPT = 0x10
+PARAMFLAG_FHASDEFAULT = 0x20
 
-_P = ctypes.c_void_p
+# The Python type of each automation type a parameter can have.
+_PYTHON_TYPES = {"long": int, "short": int, "char": int, "int": int, "hyper": int,
+                 "unsigned char": int, "unsigned short": int, "unsigned long": int,
+                 "unsigned int": int, "unsigned hyper": int, "float": float, "double": float,
+                 "VARIANT_BOOL": bool, "BSTR": str, "VARIANT": typing.Any}
 
-
-class TYPEDESC(ctypes.Structure):
-    _fields_ = [("lptdesc", ctypes.c_void_p), ("vt", ctypes.c_uint16)]
-
-
-class PARAMDESC(ctypes.Structure):
-    _fields_ = [("pparamdescex", ctypes.c_void_p), ("wParamFlags", ctypes.c_uint16)]
-
-
-class ELEMDESC(ctypes.Structure):
-    _fields_ = [("tdesc", TYPEDESC), ("paramdesc", PARAMDESC)]
+# Parameters that take the name of a file or folder, which must not hold a NUL.
+_NAME_ENDINGS = ("FileName", "FolderName")
+_NAME_PARAMETERS = ("Path",)
 
 
-class FUNCDESC(ctypes.Structure):
-    _fields_ = [("memid", ctypes.c_int32), ("lprgscode", ctypes.c_void_p),
-                ("lprgelemdescParam", ctypes.POINTER(ELEMDESC)), ("funckind", ctypes.c_int32),
-                ("invkind", ctypes.c_int32), ("callconv", ctypes.c_int32),
-                ("cParams", ctypes.c_int16), ("cParamsOpt", ctypes.c_int16),
-                ("oVft", ctypes.c_int16), ("cScodes", ctypes.c_int16),
-                ("elemdescFunc", ELEMDESC), ("wFuncFlags", ctypes.c_uint16)]
+class ParameterInfo:
+    __slots__ = ("name", "flags", "type_name", "default")
 
+    def __init__(self, name, flags, type_name, default):
+        self.name, self.flags, self.type_name, self.default = name, flags, type_name, default
 
-class VARDESC(ctypes.Structure):
-    _fields_ = [("memid", ctypes.c_int32), ("lpstrSchema", ctypes.c_void_p),
-                ("lpvarValue", ctypes.c_void_p), ("elemdescVar", ELEMDESC),
-                ("wVarFlags", ctypes.c_uint16), ("varkind", ctypes.c_int32)]
+    @property
+    def in_out(self):
+        return bool(self.flags & PARAMFLAG_FOUT) and not self.flags & PARAMFLAG_FRETVAL
 
+    @property
+    def optional(self):
+        return bool(self.flags & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT))
 
-class TYPEATTR(ctypes.Structure):
-    _fields_ = [("guid", native.GUID), ("lcid", ctypes.c_uint32), ("dwReserved", ctypes.c_uint32),
-                ("memidConstructor", ctypes.c_int32), ("memidDestructor", ctypes.c_int32),
-                ("lpstrSchema", ctypes.c_void_p), ("cbSizeInstance", ctypes.c_uint32),
-                ("typekind", ctypes.c_int32), ("cFuncs", ctypes.c_uint16),
-                ("cVars", ctypes.c_uint16), ("cImplTypes", ctypes.c_uint16),
-                ("cbSizeVft", ctypes.c_uint16), ("cbAlignment", ctypes.c_uint16),
-                ("wTypeFlags", ctypes.c_uint16), ("wMajorVerNum", ctypes.c_uint16),
-                ("wMinorVerNum", ctypes.c_uint16), ("tdescAlias", TYPEDESC),
-                ("idldescType", PARAMDESC)]
+    @property
+    def has_default(self):
+        return bool(self.flags & PARAMFLAG_FHASDEFAULT)
 
+    @property
+    def takes_name(self):
+        return self.name.endswith(_NAME_ENDINGS) or self.name in _NAME_PARAMETERS
 
-assert (ctypes.sizeof(FUNCDESC), ctypes.sizeof(VARDESC), ctypes.sizeof(TYPEATTR)) == (88, 64, 96)
+    def direction(self):
+        return "in/out" if self.in_out else "out" if self.flags & PARAMFLAG_FOUT else "in"
 
 
 class MethodInfo:
-    """A method's shape: which parameters are in/out (by index) and whether it has a retval."""
+    """A method's shape: its parameters (the retval apart), help string and signature."""
 
-    __slots__ = ("in_out", "has_retval")
+    def __init__(self, described, enums):
+        self.name = described["name"]
+        self.member = described["member"]
+        self.help = described["doc"]
+        everything = [ParameterInfo(*parameter) for parameter in described["parameters"]]
+        self.retval = next((p for p in everything if p.flags & PARAMFLAG_FRETVAL), None)
+        self.parameters = [p for p in everything if not p.flags & PARAMFLAG_FRETVAL]
+        self.parameter_names = tuple(p.name for p in self.parameters)
+        self.in_out = tuple(i for i, p in enumerate(self.parameters) if p.in_out)
+        self.file_names = tuple(i for i, p in enumerate(self.parameters) if p.takes_name)
+        self.required_count = sum(1 for p in self.parameters if not p.optional)
+        self._enums = enums
+        self.signature = self._signature()
+        self.doc = self._doc()
 
-    def __init__(self, in_out=(), has_retval=True):
-        self.in_out = tuple(in_out)
-        self.has_retval = has_retval
+    def python_type(self, type_name):
+        return self._enums.get(type_name) or _PYTHON_TYPES.get(type_name, typing.Any)
 
+    def results(self):
+        """(name, Python type) of what a call returns, in order."""
+        found = [(self.retval.name, self.python_type(self.retval.type_name))] if self.retval else []
+        return found + [(p.name, typing.Any) for p in self.parameters if p.in_out]
 
-class TypeInfo(Interface):
-    __slots__ = ()
-    GET_TYPE_ATTR, GET_FUNC_DESC, GET_VAR_DESC = 3, 5, 6
-    GET_DOCUMENTATION = 12
-    GET_CONTAINING_TYPE_LIB = 18
-    RELEASE_TYPE_ATTR, RELEASE_FUNC_DESC, RELEASE_VAR_DESC = 19, 20, 21
+    def return_annotation(self):
+        results = [kind for _, kind in self.results()]
+        if not results:
+            return None
+        return results[0] if len(results) == 1 else tuple[tuple(results)]
 
-    @contextlib.contextmanager
-    def _described(self, get_slot, release_slot, index, kind):
-        """A description, released when the block ends."""
-        pointer = ctypes.c_void_p()
-        arguments = (index, ctypes.byref(pointer)) if index is not None else (
-            ctypes.byref(pointer),)
-        argtypes = (ctypes.c_uint32, _P) if index is not None else (_P,)
-        check(self.call(get_slot, *arguments, argtypes=argtypes))
-        try:
-            yield kind.from_address(pointer.value)
-        finally:
-            self.call(release_slot, pointer, argtypes=(_P,), result=None)
+    def _signature(self):
+        parameters, optional_seen = [], False
+        for parameter in self.parameters:
+            optional_seen = optional_seen or parameter.optional
+            default = inspect.Parameter.empty
+            if optional_seen:
+                default = parameter.default if parameter.has_default else None
+            kind = self.python_type(parameter.type_name)
+            parameters.append(inspect.Parameter(
+                parameter.name, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=default,
+                annotation=kind if not optional_seen or kind is typing.Any
+                else typing.Optional[kind]))
+        return inspect.Signature(parameters, return_annotation=self.return_annotation())
 
-    def type_attr(self):
-        return self._described(self.GET_TYPE_ATTR, self.RELEASE_TYPE_ATTR, None, TYPEATTR)
+    def _doc(self):
+        lines = [f"{self.name}{self.signature}", "", self.help or "(no help string)", ""]
+        for parameter in self.parameters:
+            notes = [parameter.type_name, parameter.direction()]
+            if parameter.optional:
+                notes.append("optional")
+            if parameter.has_default:
+                notes.append(f"default {parameter.default!r}")
+            lines.append(f"    {parameter.name}: {', '.join(notes)}")
+        results = [name for name, _ in self.results()]
+        if results:
+            lines.append("Returns " + (results[0] if len(results) == 1
+                                        else "(" + ", ".join(results) + ")"))
+        return "\n".join(lines)
 
-    def func_desc(self, index):
-        return self._described(self.GET_FUNC_DESC, self.RELEASE_FUNC_DESC, index, FUNCDESC)
+    def parameter_at(self, argument):
+        """The name of the parameter that a positional index or keyword stands for."""
+        if isinstance(argument, str):
+            return argument
+        if 0 <= argument < len(self.parameters):
+            return self.parameters[argument].name
+        return None
 
-    def var_desc(self, index):
-        return self._described(self.GET_VAR_DESC, self.RELEASE_VAR_DESC, index, VARDESC)
-
-    def name_of(self, memid):
-        name = ctypes.c_void_p()
-        check(self.call(self.GET_DOCUMENTATION, memid, ctypes.byref(name), None, None, None,
-                        argtypes=(ctypes.c_int32, _P, _P, _P, _P)))
-        return native.take_bstr(name.value)
-
-    def containing_library(self):
-        library, index = ctypes.c_void_p(), ctypes.c_uint32()
-        check(self.call(self.GET_CONTAINING_TYPE_LIB, ctypes.byref(library), ctypes.byref(index),
-                        argtypes=(_P, _P)))
-        return TypeLib(library.value)
-
-    def guid(self):
-        with self.type_attr() as attributes:
-            return bytes(attributes.guid)
-
-    def methods(self):
-        """MethodInfo of every function, by member id."""
-        with self.type_attr() as attributes:
-            count = attributes.cFuncs
-        found = {}
-        for index in range(count):
-            with self.func_desc(index) as function:
-                found[function.memid] = _method_info(function)
-        return found
-
-    def constants(self):
-        """Name and value of every constant that the type describes."""
-        with self.type_attr() as attributes:
-            count = attributes.cVars
-        found = {}
-        for index in range(count):
-            with self.var_desc(index) as variable:
-                if variable.lpvarValue:
-                    value = values.get(values.view(variable.lpvarValue, values.VARIANT_SIZE), 0,
-                                       variable.lpvarValue)
-                    found[self.name_of(variable.memid)] = value
-        return found
-
-
-def _method_info(function):
-    in_out, has_retval = [], False
-    for index in range(function.cParams):
-        flags = function.lprgelemdescParam[index].paramdesc.wParamFlags
-        if flags & PARAMFLAG_FRETVAL:
-            has_retval = True
-        elif flags & PARAMFLAG_FOUT:
-            in_out.append(index)
-    return MethodInfo(in_out, has_retval)
+    def missing(self, positional, keywords):
+        """(index, name) of the first parameter that is not optional and was not given."""
+        given = {name.lower() for name in keywords}
+        for index, parameter in enumerate(self.parameters):
+            if index >= positional and parameter.name.lower() not in given and \
+                    not parameter.optional:
+                return index, parameter.name
+        return None
 
 
-class TypeLib(Interface):
-    __slots__ = ()
-    GET_TYPE_INFO_COUNT, GET_TYPE_INFO, GET_TYPE_INFO_TYPE = 3, 4, 5
+class InterfaceInfo:
+    """The methods of an interface, by name and by member id."""
 
-    def type_infos(self, kind):
-        """The type descriptions of TYPEKIND `kind`."""
-        count = self.call(self.GET_TYPE_INFO_COUNT, result=ctypes.c_uint32)
-        for index in range(count):
-            found = ctypes.c_int32()
-            check(self.call(self.GET_TYPE_INFO_TYPE, index, ctypes.byref(found),
-                            argtypes=(ctypes.c_uint32, _P)))
-            if found.value == kind:
-                info = ctypes.c_void_p()
-                check(self.call(self.GET_TYPE_INFO, index, ctypes.byref(info),
-                                argtypes=(ctypes.c_uint32, _P)))
-                yield TypeInfo(info.value)
+    def __init__(self, described, enums):
+        self.name = described["name"]
+        self.help = described["doc"]
+        self.methods = [MethodInfo(function, enums) for function in described["functions"]]
+        self.by_member = {method.member: method for method in self.methods}
+        self.names = sorted({method.name for method in self.methods})
+
+
+class Library:
+    """A type library: its interfaces by GUID, its classes and its enumerations by name."""
+
+    def __init__(self, described, enum_factory):
+        self.name = described["name"]
+        self.help = described["doc"]
+        types = described["types"]
+        self.enums = {t["name"]: enum_factory(t) for t in types if t["kind"] == "enum"}
+        self.interfaces = {t["guid"]: InterfaceInfo(t, self.enums) for t in types
+                           if t["kind"] in ("dispatch", "interface") and t["functions"]}
+        self.classes = {t["name"]: t["interfaces"] for t in types if t["kind"] == "coclass"}
 
     def constants(self):
-        """Every constant of the library's enumerations, by name."""
-        found = {}
-        for info in self.type_infos(TKIND_ENUM):
-            found.update(info.constants())
-        return found
+        """Every constant of the enumerations, by name."""
+        return {name: int(member) for enum in self.enums.values()
+                for name, member in enum.__members__.items()}
+
+    def class_of(self, interface_name):
+        """The name of the class whose interfaces include `interface_name`, or None."""
+        return next((name for name, interfaces in self.classes.items()
+                     if interface_name in interfaces), None)

@@ -2,11 +2,15 @@
 // exchanged in their stored form, with line breaks as CR LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace intro {
+
+// The most characters that a control delivers, and that a box takes.
+constexpr std::size_t kControlTextLimit = 254;
 
 class ControlTexts {
 public:

@@ -1,21 +1,25 @@
 #include "DialogBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include "LineBox.h"
+#include "MultiLineBox.h"
+#include "ValueWidths.h"
 
 namespace intro {
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-// Multi-line boxes this tall or taller show scroll bars; lower ones scroll as the caret moves.
-constexpr int kScrollBarHeight = 24;
 // The height of one item of the list's drop-down part, in dialog units.
 constexpr int kListItemHeight = 10;
 
@@ -37,17 +41,9 @@ QWidget *MakeWidget(const ControlTemplate &control, QWidget *parent) {
             return box;
         }
         case ControlKind::LineEdit:
-            return new QLineEdit(parent);
-        case ControlKind::MultiLineEdit: {
-            auto *edit = new QPlainTextEdit(parent);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setTabChangesFocus(true);
-            const Qt::ScrollBarPolicy bars =
-                control.height >= kScrollBarHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-            edit->setHorizontalScrollBarPolicy(bars);
-            edit->setVerticalScrollBarPolicy(bars);
-            return edit;
-        }
+            return MakeLineBox(parent);
+        case ControlKind::MultiLineEdit:
+            return new MultiLineBox(parent);
         case ControlKind::DropDownList: {
             auto *list = new QComboBox(parent);
             list->setEditable(false);
@@ -66,16 +62,21 @@ QWidget *MakeWidget(const ControlTemplate &control, QWidget *parent) {
 
 }  // namespace
 
-DialogUnits::DialogUnits(const QFont &font) {
+DialogUnits::DialogUnits(const QFont &font, std::span<const ControlTemplate> controls) {
     const QFontMetrics metrics(font);
     const int alphabetLength = static_cast<int>(sizeof(kAlphabet)) - 1;
-    m_baseX =
+    const int baseX =
         (metrics.horizontalAdvance(QString::fromLatin1(kAlphabet)) / (alphabetLength / 2) + 1) / 2;
+    m_unitX = baseX / 4.0;
+    for (const ControlTemplate &control : controls) {
+        if (control.kind != ControlKind::LineEdit) continue;
+        m_unitX = std::max(m_unitX, qreal(NeededWidth(control.id, font)) / control.width);
+    }
     m_baseY = metrics.height();
 }
 
 int DialogUnits::X(int units) const {
-    return units * m_baseX / 4;
+    return static_cast<int>(std::ceil(units * m_unitX));
 }
 
 int DialogUnits::Y(int units) const {

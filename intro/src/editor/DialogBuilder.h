@@ -2,6 +2,8 @@
 // metrics.
 #pragma once
 
+#include <span>
+
 #include <QFont>
 #include <QRect>
 
@@ -11,15 +13,18 @@ class QWidget;
 
 namespace intro {
 
+// A dialog unit is a quarter of the font's average character width across, or more where a box of
+// `controls` needs more to show the widest value of its field whole; and an eighth of the font's
+// height down.
 class DialogUnits {
 public:
-    explicit DialogUnits(const QFont &font);
+    DialogUnits(const QFont &font, std::span<const ControlTemplate> controls);
     int X(int units) const;
     int Y(int units) const;
 
 private:
-    int m_baseX;  // the average character width in pixels
-    int m_baseY;  // the character height in pixels
+    qreal m_unitX;  // pixels across
+    int m_baseY;    // the character height in pixels
 };
 
 // Creates the widget of `control` as a child of `parent` and places it.

@@ -6,13 +6,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "ControlIds.h"
 #include "DialogBuilder.h"
 #include "FailureText.h"
 #include "FieldConversions.h"
+#include "MultiLineBox.h"
 #include "ProgramIcon.h"
 
 namespace intro {
@@ -28,14 +28,6 @@ QString ToQString(std::u16string_view text) {
 std::u16string FromQString(const QString &text) {
     return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
                           static_cast<std::size_t>(text.size()));
-}
-
-// The text of a multi-line box with its line breaks as CR LF.
-QString StoredForm(const QPlainTextEdit &edit) {
-    QString text = edit.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return text;
 }
 
 }  // namespace
@@ -61,7 +53,7 @@ EditorWindow::EditorWindow(DataSetFile &file, MessageSeam &messages, QWidget *pa
 }
 
 void EditorWindow::BuildControls() {
-    const DialogUnits units(font());
+    const DialogUnits units(font(), Controls());
     for (const ControlTemplate &decoration : Decorations())
         BuildControl(decoration, units, this);
     QWidget *previous = nullptr;
@@ -90,19 +82,24 @@ std::int32_t EditorWindow::Start() {
 
 std::int32_t EditorWindow::PrepareEditor() {
     if (const std::int32_t prepared = m_file.PrepareDataSetFile(); prepared != 0) return prepared;
-    AddListItems();
-    m_load->setEnabled(m_file.Count() >= 1);
+    ShowCount();
     m_list->setCurrentIndex(-1);
     m_file.SetCurrentIndex(-1);
     m_save->setEnabled(false);
     return m_file.CreateDataSet();
 }
 
-// One item for each data set that the list does not show yet, numbered from 1.
-void EditorWindow::AddListItems() {
+// The list shows one item for each data set of the file, numbered from 1; a selected item whose
+// data set is gone leaves no selection. Load is enabled when there is a data set.
+void EditorWindow::ShowCount() {
+    const int selected = m_list->currentIndex();
     while (m_list->count() < m_file.Count()) {
         m_list->addItem(QString::asprintf("SET #%d", m_list->count() + 1));
     }
+    while (m_list->count() > m_file.Count())
+        m_list->removeItem(m_list->count() - 1);
+    if (selected >= m_list->count()) m_list->setCurrentIndex(-1);
+    m_load->setEnabled(m_file.Count() >= 1);
 }
 
 void EditorWindow::Load() {
@@ -113,7 +110,9 @@ void EditorWindow::Load() {
                                MessageIcon::Information});
         return;
     }
-    if (const std::int32_t loaded = m_file.LoadDataSet(index); loaded != 0) {
+    const std::int32_t loaded = m_file.LoadDataSet(index);
+    ShowCount();
+    if (loaded != 0) {
         ShowFailure(loaded);
         return;
     }
@@ -136,15 +135,12 @@ void EditorWindow::Save(bool asNew) {
     }
     const std::int32_t saved = m_file.SaveDataSet(asNew ? -1 : m_file.CurrentIndex());
     DataSetToControls(m_file, *this);
+    ShowCount();
     if (saved != 0) {
         ShowFailure(saved);
         return;
     }
-    if (asNew) {
-        AddListItems();
-        m_list->setCurrentIndex(m_file.Count() - 1);
-        m_load->setEnabled(true);
-    }
+    if (asNew) m_list->setCurrentIndex(m_file.CurrentIndex());
 }
 
 void EditorWindow::ShowFailure(std::int32_t code) {
@@ -177,17 +173,17 @@ QWidget *EditorWindow::Control(std::int32_t id) const {
 
 std::u16string EditorWindow::Text(std::int32_t id) const {
     QWidget *control = Control(id);
-    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(control)) {
-        return FromQString(StoredForm(*edit));
+    if (const auto *box = dynamic_cast<const MultiLineBox *>(control)) {
+        return FromQString(box->StoredText());
     }
     return FromQString(static_cast<const QLineEdit *>(control)->text());
 }
 
 void EditorWindow::SetText(std::int32_t id, std::u16string_view text) {
     QWidget *control = Control(id);
-    QString shown = ToQString(text);
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {
-        edit->setPlainText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    const QString shown = ToQString(text);
+    if (auto *box = dynamic_cast<MultiLineBox *>(control)) {
+        box->SetStoredText(shown);
         return;
     }
     auto *line = static_cast<QLineEdit *>(control);

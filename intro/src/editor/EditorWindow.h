@@ -36,7 +36,7 @@ protected:
 private:
     void BuildControls();
     std::int32_t PrepareEditor();
-    void AddListItems();
+    void ShowCount();
     void Load();
     void Clear();
     void Save(bool asNew);

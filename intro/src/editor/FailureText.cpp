@@ -70,10 +70,18 @@ std::u16string TooLargeText(std::int32_t size) {
            u" bytes of a slot. Nothing was saved; shorten its texts.";
 }
 
+std::u16string GoneText(std::int32_t index, std::int32_t count) {
+    return u"The file no longer holds SET #" + Number(index + 1) + u".\n\nIt holds " +
+           Number(count) + (count == 1 ? u" data set" : u" data sets") +
+           u" now, as the list shows; another program has changed it. Nothing was read or "
+           u"written.";
+}
+
 }  // namespace
 
 std::u16string FailureText(std::int32_t code, DataSetFile &file) {
     if (code == kDataSetTooLarge) return TooLargeText(file.EncodedSize());
+    if (code == kDataSetGone) return GoneText(file.CurrentIndex(), file.Count());
     return Head(code) + SystemText(file.LastError());
 }
 

@@ -1,5 +1,10 @@
 #include "FieldConversions.h"
 
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 #include "ControlIds.h"
 #include "VariantElements.h"
 
@@ -95,17 +100,99 @@ HRESULT ShowNumber(const NumericField &field, const DataSet &data, BSTR *text) {
     return E_INVALIDARG;
 }
 
-// Puts the text of a *shown with* conversion, `convert(&text)`, into the box; a conversion that
-// fails empties it.
+// The text of a *shown with* conversion, `convert(&text)`; empty when the conversion fails.
+template <typename Convert>
+std::u16string Shown(Convert &&convert) {
+    BSTR text = nullptr;
+    std::u16string shown;
+    if (SUCCEEDED(convert(&text)) && text != nullptr) shown.assign(text, SysStringLen(text));
+    SysFreeString(text);
+    return shown;
+}
+
+// Puts the text of a *shown with* conversion into the box; a conversion that fails empties it.
 template <typename Convert>
 void ShowConverted(ControlTexts &controls, std::int32_t id, Convert &&convert) {
-    BSTR text = nullptr;
-    std::u16string_view shown;
-    if (SUCCEEDED(convert(&text)) && text != nullptr) {
-        shown = std::u16string_view(text, SysStringLen(text));
+    controls.SetText(id, std::u16string_view(Shown(convert)).substr(0, kShownTextLimit));
+}
+
+std::optional<NumericKind> KindOfBox(std::int32_t id) {
+    if (id >= kFirstNumericId && id <= kLastNumericId)
+        return kNumericFields[id - kFirstNumericId].kind;
+    if (id >= kFirstVariantByteId && id < kFirstVariantByteId + kVariantByteCount)
+        return NumericKind::Byte;
+    if (id == kVariantDoubleId) return NumericKind::Double;
+    if (id == kVariantDateId) return NumericKind::Date;
+    return std::nullopt;
+}
+
+DATE DateOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    time.wSecond = second;
+    DATE date = 0;
+    SystemTimeToVariantTime(&time, &date);
+    return date;
+}
+
+DECIMAL NegativeDecimal(BYTE scale, ULONG high, ULONGLONG low) {
+    DECIMAL decimal{};
+    decimal.scale = scale;
+    decimal.sign = DECIMAL_NEG;
+    decimal.Hi32 = high;
+    decimal.Lo64 = low;
+    return decimal;
+}
+
+// The values of a field of `kind` whose texts are the longest: the lowest, and for the floating
+// point kinds also the smallest in magnitude, and for dates two-digit fields before and after noon.
+std::vector<std::u16string> ExtremesOf(NumericKind kind) {
+    using Limits32 = std::numeric_limits<float>;
+    using Limits64 = std::numeric_limits<double>;
+    switch (kind) {
+        case NumericKind::Byte:
+            return {Shown([](BSTR *t) { return VarBstrFromUI1(UCHAR_MAX, kLocale, 0, t); })};
+        case NumericKind::Short:
+            return {Shown([](BSTR *t) { return VarBstrFromI2(INT16_MIN, kLocale, 0, t); })};
+        case NumericKind::Long:
+            return {Shown([](BSTR *t) { return VarBstrFromI4(INT32_MIN, kLocale, 0, t); })};
+        case NumericKind::Single:
+            return {Shown([](BSTR *t) { return VarBstrFromR4(-Limits32::max(), kLocale, 0, t); }),
+                    Shown([](BSTR *t) { return VarBstrFromR4(-Limits32::min(), kLocale, 0, t); }),
+                    Shown([](BSTR *t) {
+                        return VarBstrFromR4(-Limits32::denorm_min(), kLocale, 0, t);
+                    })};
+        case NumericKind::Double:
+            return {Shown([](BSTR *t) { return VarBstrFromR8(-Limits64::max(), kLocale, 0, t); }),
+                    Shown([](BSTR *t) { return VarBstrFromR8(-Limits64::min(), kLocale, 0, t); }),
+                    Shown([](BSTR *t) {
+                        return VarBstrFromR8(-Limits64::denorm_min(), kLocale, 0, t);
+                    })};
+        case NumericKind::Date:
+            return {Shown([](BSTR *t) {
+                        return VarBstrFromDate(DateOf(9999, 12, 28, 10, 58, 58), kLocale, 0, t);
+                    }),
+                    Shown([](BSTR *t) {
+                        return VarBstrFromDate(DateOf(9999, 12, 28, 22, 58, 58), kLocale, 0, t);
+                    })};
+        case NumericKind::Currency:
+            return {Shown([](BSTR *t) {
+                CY lowest{};
+                lowest.int64 = INT64_MIN;
+                return VarBstrFromCy(lowest, kLocale, 0, t);
+            })};
+        case NumericKind::Decimal: {
+            const DECIMAL lowest = NegativeDecimal(28, UINT32_MAX, UINT64_MAX);
+            const DECIMAL tiniest = NegativeDecimal(28, 0, 1);
+            return {Shown([&](BSTR *t) { return VarBstrFromDec(&lowest, kLocale, 0, t); }),
+                    Shown([&](BSTR *t) { return VarBstrFromDec(&tiniest, kLocale, 0, t); })};
+        }
     }
-    controls.SetText(id, shown.substr(0, kShownTextLimit));
-    SysFreeString(text);
+    return {};
 }
 
 // The box's text as a control delivers it: its first kControlTextLimit characters, up to a zero.
@@ -244,6 +331,12 @@ std::int32_t ControlsToDataSet(DataSetFile &file, const ControlTexts &controls) 
     const VariantRead read = ReadVariant(data, controls);
     if (read.result != 0) file.SetLastError(read.lastError);
     return read.result;
+}
+
+std::vector<std::u16string> ExtremeTexts(std::int32_t id) {
+    const std::optional<NumericKind> kind = KindOfBox(id);
+    if (!kind) return {};
+    return ExtremesOf(*kind);
 }
 
 const char *FieldErrorName(std::int32_t id) {

@@ -23,7 +23,7 @@ void AppendCalendarDay(const SYSTEMTIME &time, ShortText &text) {
     text.Append('/');
     AppendNumber(time.wDay, 1, text);
     text.Append('/');
-    AppendNumber(time.wYear, 4, text);
+    AppendNumber(time.wYear, 1, text);
 }
 
 void AppendClock(const SYSTEMTIME &time, ShortText &text) {
@@ -38,18 +38,20 @@ void AppendClock(const SYSTEMTIME &time, ShortText &text) {
 
 }  // namespace
 
-HRESULT DateText(DATE value, ShortText *text) {
+HRESULT DateText(DATE value, ULONG flags, ShortText *text) {
     SYSTEMTIME time;
     if (!VariantTimeToSystemTime(value, &time)) return DISP_E_OVERFLOW;
     bool isDayZero =
         time.wYear == kDayZeroYear && time.wMonth == kDayZeroMonth && time.wDay == kDayZeroDay;
     bool isMidnight = time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
+    bool timeOnly = (flags & VAR_TIMEVALUEONLY) != 0;
+    bool dateOnly = !timeOnly && (flags & VAR_DATEVALUEONLY) != 0;
+    bool showDay = !timeOnly && (dateOnly || !isDayZero);
+    bool showClock = timeOnly || (!dateOnly && (!showDay || !isMidnight));
     *text = ShortText{};
-    if (!isDayZero) AppendCalendarDay(time, *text);
-    if (isDayZero || !isMidnight) {
-        if (!isDayZero) text->Append(' ');
-        AppendClock(time, *text);
-    }
+    if (showDay) AppendCalendarDay(time, *text);
+    if (showDay && showClock) text->Append(' ');
+    if (showClock) AppendClock(time, *text);
     return S_OK;
 }
 

@@ -1,15 +1,21 @@
-// Reading a date and a time: each part is read by the form its first units announce.
+// Reading a date and a time: each part is read by the form its first units announce; the numbers
+// of a date take the first field order in which they make a day of the calendar.
+#include <span>
+
 #include <winapi/Kernel32.h>
 
 #include "DateText.h"
 #include "TextScan.h"
+#include "VariantTime.h"
 
 namespace oleaut {
 
 namespace {
 
 constexpr int kMaxFieldDigits = 4;
-constexpr int kLastTwoDigitYearOf2000s = 29;
+constexpr int kMaxSmallFieldDigits = 2;
+constexpr int kMaxDateNumbers = 3;
+constexpr int kMaxNamedDateNumbers = 2;
 
 constexpr std::string_view kMonthNames[] = {
     "january", "february", "march",     "april",   "may",      "june",
@@ -22,10 +28,42 @@ struct Field {
     int digits;
 };
 
+// The numbers of a date in the order written, the separator between them ('/', '-' or ' ' for
+// white space, 0 beside a month name) and the month that a name gives (0 for none).
+struct WrittenDate {
+    Field numbers[kMaxDateNumbers];
+    int count;
+    OLECHAR separator;
+    int namedMonth;
+};
+
+enum class Role { Month, Day, Year };
+
+struct FieldOrder {
+    Role roles[kMaxDateNumbers];
+};
+
+// The orders tried in turn: the locale's month, day, year first.
+constexpr FieldOrder kThreeNumberOrders[] = {
+    {{Role::Month, Role::Day, Role::Year}},
+    {{Role::Day, Role::Month, Role::Year}},
+    {{Role::Year, Role::Month, Role::Day}},
+    {{Role::Year, Role::Day, Role::Month}},
+};
+constexpr FieldOrder kTwoNumberOrders[] = {
+    {{Role::Month, Role::Day}},
+    {{Role::Day, Role::Month}},
+    {{Role::Month, Role::Year}},
+};
+constexpr FieldOrder kNamedMonthOrders[] = {
+    {{Role::Day, Role::Year}},
+    {{Role::Year, Role::Day}},
+};
+
 struct Calendar {
     bool present;
     bool isIso;
-    Field year;  // no digits when the text has no year
+    int year;  // in full
     int month;
     int day;
 };
@@ -51,7 +89,7 @@ const OLECHAR *ReadField(const OLECHAR *at, Field *field) {
 // A field of one or two digits.
 const OLECHAR *ReadSmallField(const OLECHAR *at, Field *field) {
     at = ReadField(at, field);
-    return at != nullptr && field->digits <= 2 ? at : nullptr;
+    return at != nullptr && field->digits <= kMaxSmallFieldDigits ? at : nullptr;
 }
 
 // "AM", "A", "PM" or "P" as a whole word after optional white space; `at` itself when there is
@@ -70,22 +108,29 @@ const OLECHAR *ReadMeridiem(const OLECHAR *at, Meridiem *meridiem) {
     return end;
 }
 
-// The hour of the day, or -1 when the hour does not exist on that clock.
+// The hour of the day, or -1 when there is none. With a meridiem 12 and 0 are the hour after
+// midnight or noon; an hour above 12 keeps its value and the meridiem is ignored.
 int HourOfDay(int hour, Meridiem meridiem) {
-    if (meridiem == Meridiem::None) return hour < 24 ? hour : -1;
-    if (hour < 1 || hour > 12) return -1;
+    if (hour > 23) return -1;
+    if (meridiem == Meridiem::None || hour > 12) return hour;
     return hour % 12 + (meridiem == Meridiem::Pm ? 12 : 0);
 }
 
-// "h:mm", "h:mm:ss", each with an optional meridiem, or "h" with a meridiem.
+bool IsClockSeparator(OLECHAR unit) {
+    return unit == u':' || unit == u'.';
+}
+
+// "h:mm" or "h:mm:ss", also with '.' in place of ':' ("5.00", "1.05.02"), each with an optional
+// meridiem, or "h" with a meridiem.
 const OLECHAR *ReadClock(const OLECHAR *at, Clock *clock) {
     Field hour, minute{}, second{};
     at = ReadSmallField(at, &hour);
     if (at == nullptr) return nullptr;
-    bool hasMinutes = *at == u':';
+    OLECHAR separator = *at;
+    bool hasMinutes = IsClockSeparator(separator);
     if (hasMinutes) {
         at = ReadSmallField(at + 1, &minute);
-        if (at != nullptr && *at == u':') at = ReadSmallField(at + 1, &second);
+        if (at != nullptr && *at == separator) at = ReadSmallField(at + 1, &second);
         if (at == nullptr) return nullptr;
     }
     Meridiem meridiem;
@@ -97,14 +142,14 @@ const OLECHAR *ReadClock(const OLECHAR *at, Clock *clock) {
     return at;
 }
 
-// Whether a time starts at `at`: digits followed by ':' or a meridiem.
+// Whether a time starts at `at`: digits followed by ':', by '.' and a digit, or by a meridiem.
 bool IsClockAt(const OLECHAR *at) {
     Field field;
     const OLECHAR *end = ReadField(at, &field);
     if (end == nullptr) return false;
     Meridiem meridiem;
     ReadMeridiem(end, &meridiem);
-    return *end == u':' || meridiem != Meridiem::None;
+    return *end == u':' || (*end == u'.' && IsDigit(end[1])) || meridiem != Meridiem::None;
 }
 
 // The month that a whole word names, by its name or first three letters; 0 for none.
@@ -125,67 +170,112 @@ const OLECHAR *SkipDateSeparator(const OLECHAR *at) {
     return next != at ? next : nullptr;
 }
 
-// After the day of a date with a month name: a separator and the year, unless what follows is a
-// time or nothing; `at` itself when there is no year.
-const OLECHAR *ReadOptionalYear(const OLECHAR *at, Calendar *date) {
-    const OLECHAR *next = SkipDateSeparator(at);
-    if (next == nullptr || !IsDigit(*next) || IsClockAt(next)) return at;
-    return ReadField(next, &date->year);
-}
-
-// "Dec 16, 2026", "December 16 2026", "Dec-16".
-const OLECHAR *ReadMonthFirst(const OLECHAR *at, Calendar *date) {
-    const OLECHAR *end = WordEnd(at);
-    date->month = MonthOfWord(at, end);
-    at = date->month != 0 ? SkipDateSeparator(end) : nullptr;
-    Field day;
-    if (at != nullptr) at = ReadSmallField(at, &day);
-    if (at == nullptr) return nullptr;
-    date->day = day.value;
-    return ReadOptionalYear(at, date);
-}
-
-// "16 December 2026", "16-Dec-2026", "16 Dec".
-const OLECHAR *ReadDayFirst(const OLECHAR *at, Calendar *date) {
-    Field day;
-    at = ReadSmallField(at, &day);
-    if (at != nullptr) at = SkipDateSeparator(at);
-    if (at == nullptr) return nullptr;
-    const OLECHAR *end = WordEnd(at);
-    date->month = MonthOfWord(at, end);
-    if (date->month == 0) return nullptr;
-    date->day = day.value;
-    return ReadOptionalYear(end, date);
-}
-
-// "M/D/Y", "M-D-Y", "M/D", and "Y-M-D" or "Y/M/D" when the first number has 3 or 4 digits.
-const OLECHAR *ReadNumericDate(const OLECHAR *at, Calendar *date) {
-    Field first, second, third{};
-    at = ReadField(at, &first);
-    if (at == nullptr || (*at != u'/' && *at != u'-')) return nullptr;
-    OLECHAR separator = *at;
-    at = ReadSmallField(at + 1, &second);
-    if (at == nullptr) return nullptr;
-    if (*at == separator && IsDigit(at[1])) at = ReadField(at + 1, &third);
-    if (at == nullptr) return nullptr;
-    if (first.digits <= 2) {
-        *date = Calendar{true, false, third, first.value, second.value};
-        return at;
+// After a month name: numbers, each after a date separator, up to two in all and as long as no
+// time begins; null when the date has no number at all.
+const OLECHAR *ReadNamedDateNumbers(const OLECHAR *at, WrittenDate *date) {
+    while (date->count < kMaxNamedDateNumbers) {
+        const OLECHAR *next = SkipDateSeparator(at);
+        if (next == nullptr || !IsDigit(*next) || IsClockAt(next)) break;
+        at = ReadField(next, &date->numbers[date->count++]);
+        if (at == nullptr) return nullptr;
     }
-    if (third.digits == 0 || third.digits > 2) return nullptr;
-    *date = Calendar{true, separator == u'-', first, second.value, third.value};
-    return at;
+    return date->count > 0 ? at : nullptr;
 }
 
-const OLECHAR *ReadCalendar(const OLECHAR *at, Calendar *date) {
-    date->present = true;
-    if (IsLetter(*at)) return ReadMonthFirst(at, date);
-    Field field;
-    const OLECHAR *end = ReadField(at, &field);
-    if (end == nullptr) return nullptr;
-    const OLECHAR *next = SkipDateSeparator(end);
-    if (next != nullptr && IsLetter(*next)) return ReadDayFirst(at, date);
-    return ReadNumericDate(at, date);
+// The month name of a date and the numbers after it: "Dec 16, 2026", "June 2026", "16-Dec-2026"
+// (the day read before).
+const OLECHAR *ReadNamedMonth(const OLECHAR *at, WrittenDate *date) {
+    const OLECHAR *end = WordEnd(at);
+    date->namedMonth = MonthOfWord(at, end);
+    return date->namedMonth != 0 ? ReadNamedDateNumbers(end, date) : nullptr;
+}
+
+// Where the next number of a numeric date starts, after the separator of the date; null when
+// the date ends: at another separator, or before a time when the separator is white space.
+const OLECHAR *NextDateNumber(const OLECHAR *at, OLECHAR separator) {
+    if (separator != u' ') return *at == separator ? at + 1 : nullptr;
+    const OLECHAR *next = SkipSpaces(at);
+    return next != at && IsDigit(*next) && !IsClockAt(next) ? next : nullptr;
+}
+
+// Two or three numbers with '/' or '-' between all of them, or white space: "12/31/2026",
+// "2026-12-31", "12 31 2026", "1 2".
+const OLECHAR *ReadNumericDate(const OLECHAR *at, WrittenDate *date) {
+    date->separator = *at == u'/' || *at == u'-' ? *at : u' ';
+    while (date->count < kMaxDateNumbers) {
+        const OLECHAR *next = NextDateNumber(at, date->separator);
+        if (next == nullptr) break;
+        at = ReadField(next, &date->numbers[date->count++]);
+        if (at == nullptr) return nullptr;
+    }
+    return date->count >= 2 ? at : nullptr;
+}
+
+std::span<const FieldOrder> OrdersOf(const WrittenDate &date) {
+    if (date.namedMonth != 0) return std::span(kNamedMonthOrders);
+    if (date.count == kMaxDateNumbers) return std::span(kThreeNumberOrders);
+    return std::span(kTwoNumberOrders);
+}
+
+int CurrentYear() {
+    SYSTEMTIME now;
+    winapi::GetLocalTime(&now);
+    return now.wYear;
+}
+
+// The day that the numbers make in this order: a day or month of one or two digits, a year as
+// written (FullYear) or the current one, the first of the month when no number is the day.
+bool DayInOrder(const WrittenDate &date, const FieldOrder &order, Calendar *calendar) {
+    int year = 0, month = date.namedMonth, day = 1;
+    bool hasYear = false;
+    for (int i = 0; i < date.count; ++i) {
+        const Field &field = date.numbers[i];
+        bool isSmall = field.digits <= kMaxSmallFieldDigits;
+        switch (order.roles[i]) {
+            case Role::Month:
+                if (!isSmall) return false;
+                month = field.value;
+                break;
+            case Role::Day:
+                if (!isSmall) return false;
+                day = field.value;
+                break;
+            case Role::Year:
+                year = isSmall ? FullYear(field.value) : field.value;
+                hasYear = true;
+                break;
+        }
+    }
+    if (!hasYear) year = CurrentYear();
+    if (!IsCalendarDay(year, month, day)) return false;
+    bool yearFirst = order.roles[0] == Role::Year && date.count == kMaxDateNumbers;
+    *calendar = Calendar{true, yearFirst && date.separator == u'-', year, month, day};
+    return true;
+}
+
+// The first of the orders in which the numbers make a day; false when none does.
+bool ResolveDate(const WrittenDate &date, Calendar *calendar) {
+    for (const FieldOrder &order : OrdersOf(date)) {
+        if (DayInOrder(date, order, calendar)) return true;
+    }
+    return false;
+}
+
+// A date with a month name before or after its first number, or of numbers only.
+const OLECHAR *ReadCalendar(const OLECHAR *at, Calendar *calendar) {
+    WrittenDate date{};
+    if (IsLetter(*at)) {
+        at = ReadNamedMonth(at, &date);
+    } else {
+        at = ReadField(at, &date.numbers[date.count++]);
+        const OLECHAR *next = at != nullptr ? SkipDateSeparator(at) : nullptr;
+        if (next != nullptr && IsLetter(*next)) {
+            at = ReadNamedMonth(next, &date);
+        } else if (at != nullptr) {
+            at = ReadNumericDate(at, &date);
+        }
+    }
+    return at != nullptr && ResolveDate(date, calendar) ? at : nullptr;
 }
 
 // A time and maybe a date after it, or a date and maybe a time after it; white space between
@@ -204,23 +294,13 @@ const OLECHAR *ReadMoment(const OLECHAR *at, Calendar *date, Clock *clock) {
     return ReadClock(next, clock);
 }
 
-int FullYear(const Field &year) {
-    if (year.digits == 0) {
-        SYSTEMTIME now;
-        winapi::GetLocalTime(&now);
-        return now.wYear;
-    }
-    if (year.digits > 2) return year.value;
-    return year.value + (year.value <= kLastTwoDigitYearOf2000s ? 2000 : 1900);
-}
-
 SYSTEMTIME TimeOf(const Calendar &date, const Clock &clock) {
     SYSTEMTIME time{};
     time.wYear = 1899;
     time.wMonth = 12;
     time.wDay = 30;
     if (date.present) {
-        time.wYear = static_cast<WORD>(FullYear(date.year));
+        time.wYear = static_cast<WORD>(date.year);
         time.wMonth = static_cast<WORD>(date.month);
         time.wDay = static_cast<WORD>(date.day);
     }
@@ -232,12 +312,17 @@ SYSTEMTIME TimeOf(const Calendar &date, const Clock &clock) {
 
 }  // namespace
 
-HRESULT ParseDate(const OLECHAR *text, DATE *value) {
+HRESULT ParseDate(const OLECHAR *text, ULONG flags, DATE *value) {
     if (text == nullptr) return DISP_E_TYPEMISMATCH;
     Calendar date{};
     Clock clock{};
     const OLECHAR *at = ReadMoment(SkipSpaces(text), &date, &clock);
     if (at == nullptr || *SkipSpaces(at) != 0) return DISP_E_TYPEMISMATCH;
+    if ((flags & VAR_TIMEVALUEONLY) != 0) {
+        date = Calendar{};
+    } else if ((flags & VAR_DATEVALUEONLY) != 0) {
+        clock = Clock{};
+    }
     SYSTEMTIME time = TimeOf(date, clock);
     if (!SystemTimeToVariantTime(&time, value)) return DISP_E_TYPEMISMATCH;
     return S_OK;

@@ -1,7 +1,7 @@
 // A number taken out of a VARIANT in the form that converts from it exactly, and its conversions
 // to every numeric VARIANT type with the published range checks:
-// - to integers: rounded half to even, DISP_E_OVERFLOW out of range; VARIANT_TRUE becomes all
-//   bits set in an unsigned type (255 for VT_UI1);
+// - to integers: rounded half to even, DISP_E_OVERFLOW out of range; a VT_BOOL keeps its bits,
+//   cut to the width (VARIANT_TRUE is 255 as VT_UI1, 256 is 0 as VT_I1);
 // - to CY and DECIMAL: exact decimal arithmetic; floating point values enter by their shortest
 //   round-trip digits (0.1 is 0.1), rounded half to even to four or 28 decimals;
 // - to VT_R4, VT_R8 and VT_DATE: the nearest value; DATE must lie in the years 100 to 9999.

@@ -29,13 +29,14 @@ void TakeSign(OLECHAR unit, SignMarks *marks) {
     marks->negative = unit == u'-';
 }
 
-// '(' first, then a sign and '$' in either order, each at most once.
+// '(' first, then a sign and '$' in either order, each at most once and each followed by any
+// white space.
 const OLECHAR *ReadPrefix(const OLECHAR *at, SignMarks *marks) {
     if (*at == u'(') {
         marks->parenthesized = marks->negative = true;
         ++at;
     }
-    for (;; ++at) {
+    for (;; at = SkipSpaces(at + 1)) {
         if ((*at == u'+' || *at == u'-') && MaySign(*marks)) {
             TakeSign(*at, marks);
         } else if (*at == u'$' && !marks->currency) {
@@ -67,7 +68,7 @@ const OLECHAR *ReadDigits(const OLECHAR *at, ParsedNumber *number) {
     for (;; ++at) {
         if (IsDigit(*at)) {
             AddDigit(*at, false, number);
-        } else if (!(*at == u',' && at != start && IsDigit(at[1]))) {
+        } else if (!(*at == u',' && at != start)) {
             break;
         }
     }
@@ -96,9 +97,16 @@ const OLECHAR *ReadExponent(const OLECHAR *at, ParsedNumber *number) {
     return at;
 }
 
-// A trailing sign when there was none, then the closing parenthesis when one was opened.
+// '$' any number of times and a trailing sign when there was none, in any order, then the
+// closing parenthesis when one was opened.
 const OLECHAR *ReadSuffix(const OLECHAR *at, SignMarks *marks) {
-    if ((*at == u'+' || *at == u'-') && MaySign(*marks)) TakeSign(*at++, marks);
+    for (;; ++at) {
+        if ((*at == u'+' || *at == u'-') && MaySign(*marks)) {
+            TakeSign(*at, marks);
+        } else if (*at != u'$') {
+            break;
+        }
+    }
     if (!marks->parenthesized) return at;
     return *at == u')' ? at + 1 : nullptr;
 }

@@ -1,9 +1,12 @@
 // Numbers as English (United States) text writes them, read from UTF-16 text. Accepted, with
-// white space before and after:
-// - decimal numbers: digits with ',' between digits of the whole part (any grouping), an optional
-//   '.' with fraction digits (".5" and "5." too), an optional exponent ("1.5e3", "2E-4");
+// white space (TextScan.h) before and after:
+// - decimal numbers: digits with ',' anywhere among the digits of the whole part after the first
+//   one (any grouping, doubled or trailing: "1,,234", "123,"), an optional '.' with fraction
+//   digits (".5" and "5." too), an optional exponent ("1.5e3", "2E-4");
 //   a sign '+' or '-' before the number or after it ("5-"), or parentheses around it for a
-//   negative value ("(5)", no sign then); one '$' before the digits, before or after the sign;
+//   negative value ("(5)", no sign then); one '$' before the digits, before or after the sign,
+//   white space allowed after the sign and the '$' ("- 1", "$ 1,234.50"); '$' after the number,
+//   once or more, before or after a trailing sign ("1.50$", "11$$");
 // - "&H" with hexadecimal digits and "&O" with octal digits, up to 64 bits, with no sign or other
 //   mark.
 // A zero is never negative.

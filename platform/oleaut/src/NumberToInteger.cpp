@@ -64,9 +64,20 @@ std::uint64_t LargestUnsigned(int bits) {
     return bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1;
 }
 
+// A VARIANT_BOOL keeps its bits, cut to the width: 256 is 0 and 32767 is -1 in 8 bits, and -1
+// (VARIANT_TRUE) has every bit set in any width.
+std::int64_t BooleanBits(const Number &number, int bits) {
+    if (bits >= 16) return number.whole;
+    return static_cast<std::int8_t>(number.whole & 0xFF);
+}
+
 }  // namespace
 
 HRESULT ToSigned(const Number &number, int bits, std::int64_t *value) {
+    if (number.kind == Number::Kind::Boolean) {
+        *value = BooleanBits(number, bits);
+        return S_OK;
+    }
     WholeNumber whole;
     HRESULT result = ToWhole(number, &whole);
     if (FAILED(result)) return result;
@@ -79,7 +90,7 @@ HRESULT ToSigned(const Number &number, int bits, std::int64_t *value) {
 
 HRESULT ToUnsigned(const Number &number, int bits, std::uint64_t *value) {
     if (number.kind == Number::Kind::Boolean) {
-        *value = static_cast<std::uint64_t>(number.whole) & LargestUnsigned(bits);
+        *value = static_cast<std::uint64_t>(BooleanBits(number, bits)) & LargestUnsigned(bits);
         return S_OK;
     }
     WholeNumber whole;

@@ -1,5 +1,8 @@
 // Reading UTF-16 text one unit at a time: white space, ASCII digits and letters, words compared
 // without regard to case. Every other unit is just a unit that matches nothing.
+//
+// White space is the ASCII space, tab, line feed, vertical tab, form feed, carriage return and
+// the no-break space (U+00A0).
 #pragma once
 
 #include <string_view>
@@ -9,7 +12,7 @@
 namespace oleaut {
 
 inline bool IsSpace(OLECHAR unit) {
-    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == u'\u00A0';
 }
 
 inline bool IsDigit(OLECHAR unit) {

@@ -68,31 +68,32 @@ HRESULT NumberFromText(LPCOLESTR text, VARTYPE type, Number *number) {
             *number = DoubleNumber(value);
             return status;
         }
-        case VT_BOOL:
-            *number = SignedNumber(parsed.isRadix ? parsed.radixValue != 0 : parsed.digitCount > 0);
-            return S_OK;
         default:
             return ExactNumber(parsed, type, number);
     }
 }
 
-// The words first, then any number.
+// "True" or "False", also between '#' ("#TRUE#"), in any case with white space around: 1 or 0;
+// -1 for any other text.
+int BooleanWord(LPCOLESTR text) {
+    const OLECHAR *begin = SkipSpaces(text);
+    bool hashed = *begin == u'#';
+    if (hashed) ++begin;
+    const OLECHAR *end = WordEnd(begin);
+    const OLECHAR *after = end;
+    if (hashed && *after++ != u'#') return -1;
+    if (*SkipSpaces(after) != 0) return -1;
+    if (SameWord(begin, end, "true")) return 1;
+    if (SameWord(begin, end, "false")) return 0;
+    return -1;
+}
+
+// The words first, then any number as a double: true when that double is not 0.
 HRESULT BooleanFromText(LPCOLESTR text, Number *number) {
-    if (text != nullptr) {
-        const OLECHAR *begin = SkipSpaces(text);
-        const OLECHAR *end = WordEnd(begin);
-        if (*SkipSpaces(end) == 0) {
-            if (SameWord(begin, end, "true")) {
-                *number = SignedNumber(1);
-                return S_OK;
-            }
-            if (SameWord(begin, end, "false")) {
-                *number = SignedNumber(0);
-                return S_OK;
-            }
-        }
-    }
-    return NumberFromText(text, VT_BOOL, number);
+    int word = text != nullptr ? BooleanWord(text) : -1;
+    if (word < 0) return NumberFromText(text, VT_R8, number);
+    *number = SignedNumber(word);
+    return S_OK;
 }
 
 HRESULT ShownInteger(const VARIANT &value, ShortText *text) {
@@ -112,13 +113,9 @@ HRESULT ShownDecimal(const DECIMAL &value, ShortText *text) {
 }
 
 ShortText ShownBoolean(VARIANT_BOOL value, ULONG flags) {
+    if ((flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) == 0) return SignedText(value);
     ShortText text;
-    bool words = (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) != 0;
-    if (words) {
-        text.Append(value != VARIANT_FALSE ? "True" : "False");
-    } else {
-        text.Append(value != VARIANT_FALSE ? "-1" : "0");
-    }
+    text.Append(value != VARIANT_FALSE ? "True" : "False");
     return text;
 }
 
@@ -139,7 +136,7 @@ HRESULT ShownText(const VARIANT &value, ULONG flags, ShortText *text) {
         case VT_DECIMAL:
             return ShownDecimal(value.decVal, text);
         case VT_DATE:
-            return DateText(value.date, text);
+            return DateText(value.date, flags, text);
         default:
             return ShownInteger(value, text);
     }
@@ -150,7 +147,7 @@ HRESULT ShownText(const VARIANT &value, ULONG flags, ShortText *text) {
 HRESULT ValueFromText(LPCOLESTR text, VARTYPE type, VARIANT *result) {
     if (type == VT_DATE) {
         DATE date;
-        HRESULT status = ParseDate(text, &date);
+        HRESULT status = ParseDate(text, 0, &date);
         if (FAILED(status)) return status;
         return WriteNumber(DoubleNumber(date), VT_DATE, result);
     }

@@ -1,6 +1,7 @@
 // VARIANT values read from text and shown as text, for the Var...FromStr and VarBstrFrom...
 // functions and for VariantChangeType. The forms: NumberParse.h, NumberFormat.h, DateText.h;
-// Booleans are "True" and "False" in any case, or a number (true when not 0).
+// Booleans are "True" and "False" in any case, also between '#' ("#TRUE#"), or a number read as a
+// double (true when that double is not 0: "1e-400" is false, "1e309" an overflow).
 #pragma once
 
 #include <winapi/OleAuto.h>
@@ -14,8 +15,10 @@ namespace oleaut {
 HRESULT ValueFromText(LPCOLESTR text, VARTYPE type, VARIANT *result);
 
 // The text of a by-value VARIANT of a numeric type. VT_BOOL is "True"/"False" with
-// VARIANT_ALPHABOOL or VARIANT_LOCALBOOL in `flags`, else "-1"/"0". E_INVALIDARG for a DECIMAL
-// that is not well formed, DISP_E_OVERFLOW for a DATE outside its range.
+// VARIANT_ALPHABOOL or VARIANT_LOCALBOOL in `flags`, else its number as held ("-1", "0", "1");
+// VT_DATE shows only its day with VAR_DATEVALUEONLY, only its time with VAR_TIMEVALUEONLY.
+// E_INVALIDARG for a DECIMAL that is not well formed, DISP_E_OVERFLOW for a DATE outside its
+// range.
 HRESULT TextFromValue(const VARIANT &value, ULONG flags, BSTR *text);
 
 }  // namespace oleaut

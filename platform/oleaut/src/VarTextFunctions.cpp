@@ -1,8 +1,9 @@
 // The exported conversions between text and values, with the rules of ValueText.h. The locale
-// and the flags other than the Boolean words change nothing: every locale is English (United
-// States).
+// and the flags other than the Boolean words and the date or time alone change nothing: every
+// locale is English (United States).
 #include <cstring>
 
+#include "DateText.h"
 #include "ValueText.h"
 
 namespace {
@@ -74,8 +75,9 @@ HRESULT VarCyFromStr(LPCOLESTR strIn, LCID, ULONG, CY *pcyOut) {
     return FromText(strIn, VT_CY, pcyOut);
 }
 
-HRESULT VarDateFromStr(LPCOLESTR strIn, LCID, ULONG, DATE *pdateOut) {
-    return FromText(strIn, VT_DATE, pdateOut);
+HRESULT VarDateFromStr(LPCOLESTR strIn, LCID, ULONG dwFlags, DATE *pdateOut) {
+    if (pdateOut == nullptr) return E_INVALIDARG;
+    return oleaut::ParseDate(strIn, dwFlags, pdateOut);
 }
 
 HRESULT VarBoolFromStr(LPCOLESTR strIn, LCID, ULONG, VARIANT_BOOL *pboolOut) {

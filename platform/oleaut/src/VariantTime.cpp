@@ -20,19 +20,14 @@ constexpr DATE kLastDay = 2958465;   // 9999-12-31
 constexpr int kFirstYear = 100;
 constexpr int kLastYear = 9999;
 
-// The calendar day of the fields; false when the date is out of range or does not exist.
-bool CalendarDay(const SYSTEMTIME &time, sys_days *day) {
-    if (time.wYear < kFirstYear || time.wYear > kLastYear) return false;
-    if (time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1 || time.wDay > 31) return false;
-    year_month_day date{std::chrono::year{time.wYear}, std::chrono::month{time.wMonth},
-                        std::chrono::day{time.wDay}};
-    if (!date.ok()) return false;
-    *day = sys_days{date};
-    return true;
-}
+constexpr int kMonthsPerYear = 12;
+constexpr int kLastTwoDigitYearOf2000s = 29;
 
-bool IsValidClock(const SYSTEMTIME &time) {
-    return time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60;
+// The first day of the month that is `months` after January of year 0.
+sys_days MonthStart(int months) {
+    int year = months / kMonthsPerYear;
+    auto month = static_cast<unsigned>(months % kMonthsPerYear + 1);
+    return sys_days{std::chrono::year{year} / std::chrono::month{month} / 1};
 }
 
 SYSTEMTIME CalendarTime(int days, int seconds) {
@@ -57,18 +52,37 @@ bool IsValidDate(DATE days) {
     return days > kFirstDay - 1 && days < kLastDay + 1;
 }
 
+int FullYear(int year) {
+    if (year > 99) return year;
+    return year + (year <= kLastTwoDigitYearOf2000s ? 2000 : 1900);
+}
+
+bool IsCalendarDay(int year, int month, int day) {
+    if (year < kFirstYear || year > kLastYear) return false;
+    if (month < 1 || month > kMonthsPerYear || day < 1) return false;
+    year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                        std::chrono::day{static_cast<unsigned>(day)}};
+    return date.ok();
+}
+
 }  // namespace oleaut
 
 extern "C" {
 
+// Fields beyond their range roll over into the next larger one: day 0 is the last day of the
+// month before, month 0 is December of the year before, hour 24 is the next day's midnight.
+// Milliseconds are dropped.
 INT SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE *pvtime) {
     if (lpSystemTime == nullptr || pvtime == nullptr) return FALSE;
     const SYSTEMTIME &time = *lpSystemTime;
-    sys_days day;
-    if (!CalendarDay(time, &day) || !IsValidClock(time)) return FALSE;
-    auto days = static_cast<int>((day - kEpoch).count());
+    int year = oleaut::FullYear(time.wYear);
+    if (year > kLastYear) return FALSE;
+    int months = year * kMonthsPerYear + time.wMonth - 1;
     int seconds = time.wHour * 3600 + time.wMinute * 60 + time.wSecond;
-    double fraction = static_cast<double>(seconds) / kSecondsPerDay;
+    sys_days day = MonthStart(months) + std::chrono::days{time.wDay - 1 + seconds / kSecondsPerDay};
+    auto days = static_cast<int>((day - kEpoch).count());
+    if (days < kFirstDay || days > kLastDay) return FALSE;
+    double fraction = static_cast<double>(seconds % kSecondsPerDay) / kSecondsPerDay;
     *pvtime = days >= 0 ? days + fraction : days - fraction;
     return TRUE;
 }

@@ -54,7 +54,8 @@ TEST(OleAutChangeType, EmptyBecomesEmptyStringNullOrEmpty) {
 
 TEST(OleAutChangeType, NullErrorsObjectsAndArraysAreTypeMismatch) {
     VARIANT null = Typed(VT_NULL);
-    const VARTYPE targets[] = {VT_I2, VT_I4, VT_R8, VT_BOOL, VT_DATE, VT_CY, VT_DECIMAL, VT_BSTR};
+    const VARTYPE targets[] = {VT_I2, VT_I4,      VT_R8,   VT_BOOL, VT_DATE,
+                               VT_CY, VT_DECIMAL, VT_BSTR, VT_EMPTY};
     for (VARTYPE target : targets) {
         ScopedVariant result;
         result.value = I4(9);
@@ -65,6 +66,7 @@ TEST(OleAutChangeType, NullErrorsObjectsAndArraysAreTypeMismatch) {
     VARIANT number = I4(1);
     VARIANT error = Typed(VT_ERROR);
     EXPECT_EQ(VariantChangeType(&result, &error, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&result, &error, 0, VT_EMPTY), DISP_E_TYPEMISMATCH);
     VARIANT dispatch = Typed(VT_DISPATCH);
     EXPECT_EQ(VariantChangeType(&result, &dispatch, 0, VT_I4), DISP_E_TYPEMISMATCH);
     VARIANT array = ArrayVariant(VT_I4, 1);
@@ -72,6 +74,19 @@ TEST(OleAutChangeType, NullErrorsObjectsAndArraysAreTypeMismatch) {
     EXPECT_EQ(VariantChangeType(&result, &number, 0, VT_ARRAY | VT_I4), DISP_E_TYPEMISMATCH);
     VariantClear(&array);
     EXPECT_EQ(result.vt, VT_EMPTY);
+}
+
+// Every number becomes VT_NULL; the value is gone.
+TEST(OleAutChangeType, NumbersBecomeNull) {
+    for (VARIANT number :
+         {I1(-1), UI1(7), I2(3), I4(-5), UInt(9), I8(1), UI8(UINT64_MAX), R4(0.5f), R8(kNaN),
+          Bool(VARIANT_TRUE), Date(46387.5), Cy(-5000), Dec(true, 2, 0, 150)}) {
+        VARIANT result = I4(9);
+        EXPECT_EQ(VariantChangeType(&result, &number, 0, VT_NULL), S_OK) << number.vt;
+        EXPECT_EQ(result.vt, VT_NULL) << number.vt;
+        ASSERT_EQ(VariantChangeType(&number, &number, 0, VT_NULL), S_OK) << number.vt;
+        EXPECT_EQ(number.vt, VT_NULL);
+    }
 }
 
 TEST(OleAutChangeType, RealsRoundHalfToEvenWithinRange) {
@@ -117,26 +132,41 @@ TEST(OleAutChangeType, IntegersMustFitTheTarget) {
         {"I4 128 to I1", I4(128), VT_I1, DISP_E_OVERFLOW, {}},
         {"I4 -128 to I1", I4(-128), VT_I1, S_OK, I1(-128)},
         {"I4 -129 to I1", I4(-129), VT_I1, DISP_E_OVERFLOW, {}},
-        {"UI1 255 to I1", UI1(255), VT_I1, DISP_E_OVERFLOW, {}},
         {"I1 -1 to I4", I1(-1), VT_I4, S_OK, I4(-1)},
         {"I4 -1 to UI1", I4(-1), VT_UI1, DISP_E_OVERFLOW, {}},
         {"I4 255 to UI1", I4(255), VT_UI1, S_OK, UI1(255)},
         {"I2 256 to UI1", I2(256), VT_UI1, DISP_E_OVERFLOW, {}},
         {"I4 65536 to UI2", I4(65536), VT_UI2, DISP_E_OVERFLOW, {}},
-        {"UI2 32767 to I2", UI2(32767), VT_I2, S_OK, I2(32767)},
-        {"UI2 65535 to I2", UI2(65535), VT_I2, DISP_E_OVERFLOW, {}},
+        {"UI2 65535 to I4", UI2(65535), VT_I4, S_OK, I4(65535)},
         {"I8 2^31 to I4", I8(2147483648), VT_I4, DISP_E_OVERFLOW, {}},
         {"I8 -2^31 to I4", I8(-2147483648LL), VT_I4, S_OK, I4(INT32_MIN)},
-        {"UI4 max to I4", UI4(UINT32_MAX), VT_I4, DISP_E_OVERFLOW, {}},
-        {"UI4 max to INT", UI4(UINT32_MAX), VT_INT, DISP_E_OVERFLOW, {}},
-        {"UI4 max to UINT", UI4(UINT32_MAX), VT_UINT, S_OK, UInt(UINT32_MAX)},
-        {"INT -1 to UINT", Int(-1), VT_UINT, DISP_E_OVERFLOW, {}},
-        {"UI8 max to I8", UI8(UINT64_MAX), VT_I8, DISP_E_OVERFLOW, {}},
-        {"I8 min to UI8", I8(INT64_MIN), VT_UI8, DISP_E_OVERFLOW, {}},
-        {"I8 max to UI8", I8(INT64_MAX), VT_UI8, S_OK, UI8(INT64_MAX)},
+        {"UI4 max to I8", UI4(UINT32_MAX), VT_I8, S_OK, I8(UINT32_MAX)},
+        {"INT -1 to UI8", Int(-1), VT_UI8, DISP_E_OVERFLOW, {}},
+        {"I8 -1 to UINT", I8(-1), VT_UINT, DISP_E_OVERFLOW, {}},
+        {"UI8 2^32 to UINT", UI8(1ull << 32), VT_UINT, DISP_E_OVERFLOW, {}},
         {"UI8 max to R8", UI8(UINT64_MAX), VT_R8, S_OK, R8(0x1p64)},
         {"I8 max to R4", I8(INT64_MAX), VT_R4, S_OK, R4(0x1p63f)},
         {"I4 -7 to R8", I4(-7), VT_R8, S_OK, R8(-7)},
+    });
+}
+
+// Signed and unsigned integers of one size take each other's bits, without a range check.
+TEST(OleAutChangeType, IntegersOfOneSizeTakeEachOthersBits) {
+    ExpectConversions({
+        {"I1 -1 to UI1", I1(-1), VT_UI1, S_OK, UI1(255)},
+        {"UI1 255 to I1", UI1(255), VT_I1, S_OK, I1(-1)},
+        {"UI1 128 to I1", UI1(128), VT_I1, S_OK, I1(-128)},
+        {"I2 -32768 to UI2", I2(-32768), VT_UI2, S_OK, UI2(32768)},
+        {"UI2 65535 to I2", UI2(65535), VT_I2, S_OK, I2(-1)},
+        {"UINT max to I4", UInt(UINT32_MAX), VT_I4, S_OK, I4(-1)},
+        {"UI4 max to INT", UI4(UINT32_MAX), VT_INT, S_OK, Int(-1)},
+        {"UI4 max to UINT", UI4(UINT32_MAX), VT_UINT, S_OK, UInt(UINT32_MAX)},
+        {"INT -1 to UINT", Int(-1), VT_UINT, S_OK, UInt(UINT32_MAX)},
+        {"I4 -2 to UI4", I4(-2), VT_UI4, S_OK, UI4(UINT32_MAX - 1)},
+        {"INT min to I4", Int(INT32_MIN), VT_I4, S_OK, I4(INT32_MIN)},
+        {"UI8 max to I8", UI8(UINT64_MAX), VT_I8, S_OK, I8(-1)},
+        {"I8 min to UI8", I8(INT64_MIN), VT_UI8, S_OK, UI8(1ull << 63)},
+        {"I8 max to UI8", I8(INT64_MAX), VT_UI8, S_OK, UI8(INT64_MAX)},
     });
 }
 
@@ -156,6 +186,15 @@ TEST(OleAutChangeType, Booleans) {
         {"true to UI4", Bool(VARIANT_TRUE), VT_UI4, S_OK, UI4(UINT32_MAX)},
         {"true to UI8", Bool(VARIANT_TRUE), VT_UI8, S_OK, UI8(UINT64_MAX)},
         {"false to UI1", Bool(VARIANT_FALSE), VT_UI1, S_OK, UI1(0)},
+        {"true to I1", Bool(VARIANT_TRUE), VT_I1, S_OK, I1(-1)},
+        {"256 to I1", Bool(256), VT_I1, S_OK, I1(0)},
+        {"255 to I1", Bool(255), VT_I1, S_OK, I1(-1)},
+        {"32767 to I1", Bool(32767), VT_I1, S_OK, I1(-1)},
+        {"-32768 to I1", Bool(-32768), VT_I1, S_OK, I1(0)},
+        {"127 to I1", Bool(127), VT_I1, S_OK, I1(127)},
+        {"128 to I1", Bool(128), VT_I1, S_OK, I1(-128)},
+        {"256 to UI1", Bool(256), VT_UI1, S_OK, UI1(0)},
+        {"32767 to I4", Bool(32767), VT_I4, S_OK, I4(32767)},
         {"true to R8", Bool(VARIANT_TRUE), VT_R8, S_OK, R8(-1)},
         {"true to DATE", Bool(VARIANT_TRUE), VT_DATE, S_OK, Date(-1)},
         {"true to CY", Bool(VARIANT_TRUE), VT_CY, S_OK, Cy(-10000)},
@@ -223,6 +262,25 @@ TEST(OleAutChangeType, CurrencyScalesAndRoundsToFourDecimals) {
         {"min to I8", Cy(INT64_MIN), VT_I8, S_OK, I8(-922337203685478)},
         {"to DEC", Cy(-12345), VT_DECIMAL, S_OK, Dec(true, 4, 0, 12345)},
         {"min to DEC", Cy(INT64_MIN), VT_DECIMAL, S_OK, Dec(true, 4, 0, 0x8000000000000000u)},
+    });
+}
+
+// A negative amount loses its fraction and then one more, as the published conversion does;
+// from 0 up the amount rounds half to even. Only VT_I8 has the quirk.
+TEST(OleAutChangeType, CurrencyToI8RoundsNegativeAmountsDown) {
+    ExpectConversions({
+        {"-128.0000", Cy(-1280000), VT_I8, S_OK, I8(-129)},
+        {"-0.5", Cy(-5000), VT_I8, S_OK, I8(-1)},
+        {"-0.0001", Cy(-1), VT_I8, S_OK, I8(-1)},
+        {"-1.5", Cy(-15000), VT_I8, S_OK, I8(-2)},
+        {"-2.9999", Cy(-29999), VT_I8, S_OK, I8(-3)},
+        {"0", Cy(0), VT_I8, S_OK, I8(0)},
+        {"0.5", Cy(5000), VT_I8, S_OK, I8(0)},
+        {"1.5", Cy(15000), VT_I8, S_OK, I8(2)},
+        {"128.0000", Cy(1280000), VT_I8, S_OK, I8(128)},
+        {"max", Cy(INT64_MAX), VT_I8, S_OK, I8(922337203685478)},
+        {"-128.0000 to I4", Cy(-1280000), VT_I4, S_OK, I4(-128)},
+        {"-0.5 to I2", Cy(-5000), VT_I2, S_OK, I2(0)},
     });
 }
 
@@ -313,7 +371,6 @@ TEST(OleAutChangeType, InPlaceReplacesTheValue) {
     EXPECT_EQ(text.value.vt, VT_EMPTY);
 
     VARIANT number = I8(5);
-    ASSERT_EQ(VariantChangeType(&number, &number, 0, VT_NULL), DISP_E_TYPEMISMATCH);
     ASSERT_EQ(VariantChangeType(&number, &number, 0, VT_EMPTY), S_OK);
     EXPECT_EQ(number.vt, VT_EMPTY);
 }

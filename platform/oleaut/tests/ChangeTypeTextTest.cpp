@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,23 @@ TEST(OleAutChangeTypeText, EveryNumericTypeToText) {
             << Narrow(row.text);
         ASSERT_EQ(result.value.vt, VT_BSTR);
         EXPECT_EQ(Narrow(View(result.value.bstrVal)), Narrow(row.text));
+    }
+}
+
+// Without the word flags a VT_BOOL shows the number that it holds.
+TEST(OleAutChangeTypeText, BooleanNumbersAsHeld) {
+    for (auto [held, text] : {std::pair<VARIANT_BOOL, std::u16string_view>{VARIANT_TRUE, u"-1"},
+                              {VARIANT_FALSE, u"0"},
+                              {1, u"1"},
+                              {255, u"255"},
+                              {-32768, u"-32768"}}) {
+        VARIANT value = Bool(held);
+        ScopedVariant result;
+        ASSERT_EQ(VariantChangeType(&result.value, &value, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(View(result.value.bstrVal), text) << held;
+        ScopedVariant word;
+        ASSERT_EQ(VariantChangeType(&word.value, &value, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+        EXPECT_EQ(View(word.value.bstrVal), held != 0 ? u"True"sv : u"False"sv) << held;
     }
 }
 

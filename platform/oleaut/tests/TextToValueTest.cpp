@@ -93,10 +93,7 @@ TEST(OleAutTextToValue, NumberSyntax) {
         {u"(1", kMismatch, 0},
         {u"1)", kMismatch, 0},
         {u"$$1", kMismatch, 0},
-        {u"1$", kMismatch, 0},
         {u",1", kMismatch, 0},
-        {u"1,", kMismatch, 0},
-        {u"1,,2", kMismatch, 0},
         {u"1.2,3", kMismatch, 0},
         {u"1.2.3", kMismatch, 0},
         {u".", kMismatch, 0},
@@ -109,11 +106,50 @@ TEST(OleAutTextToValue, NumberSyntax) {
         {u"&X1", kMismatch, 0},
         {u"-&H1", kMismatch, 0},
         {u"&H1 2", kMismatch, 0},
-        {u"1\u00A0", kMismatch, 0},
     });
     SHORT value = 0;
     EXPECT_EQ(VarI2FromStr(nullptr, LOCALE_SYSTEM_DEFAULT, 0, &value), kMismatch);
     EXPECT_EQ(VarI2FromStr(u"1", LOCALE_SYSTEM_DEFAULT, 0, nullptr), E_INVALIDARG);
+}
+
+// White space may follow a leading sign and a leading '$'; ',' may stand anywhere among the
+// digits of the whole part after the first; '$' may follow the number, once or more; the no-break
+// space is white space.
+TEST(OleAutTextToValue, MarksWherePeopleTypeThem) {
+    ExpectFromText<CY>(VarCyFromStr, {
+        {u"- 1", S_OK, Units(-10000)},
+        {u"+ 1", S_OK, Units(10000)},
+        {u"$ 1", S_OK, Units(10000)},
+        {u"$ 1,234.50", S_OK, Units(12345000)},
+        {u"- $ 5", S_OK, Units(-50000)},
+        {u"$ -\t5", S_OK, Units(-50000)},
+        {u"($ 5)", S_OK, Units(-50000)},
+        {u"-  ", kMismatch, Units(0)},
+        {u"$ ", kMismatch, Units(0)},
+        {u"1 -", kMismatch, Units(0)},
+        {u"1,,234", S_OK, Units(12340000)},
+        {u"123,", S_OK, Units(1230000)},
+        {u"1,234,", S_OK, Units(12340000)},
+        {u"1,234,.5", S_OK, Units(12345000)},
+        {u",1", kMismatch, Units(0)},
+        {u"1.2,3", kMismatch, Units(0)},
+        {u"1e3,", kMismatch, Units(0)},
+        {u"1$", S_OK, Units(10000)},
+        {u"1.50$", S_OK, Units(15000)},
+        {u"11$$", S_OK, Units(110000)},
+        {u"$1$", S_OK, Units(10000)},
+        {u"5-$", S_OK, Units(-50000)},
+        {u"5$-", S_OK, Units(-50000)},
+        {u"(5$)", S_OK, Units(-50000)},
+        {u"1e2$", S_OK, Units(1000000)},
+        {u"$$1", kMismatch, Units(0)},
+        {u"1$2", kMismatch, Units(0)},
+        {u"$", kMismatch, Units(0)},
+        {u"\u00A01\u00A0", S_OK, Units(10000)},
+        {u"-\u00A01", S_OK, Units(-10000)},
+        {u"\u00A0\u00A0", kMismatch, Units(0)},
+        {u"1\u20092", kMismatch, Units(0)},
+    }, SameCurrency);
 }
 
 TEST(OleAutTextToValue, IntegersRoundHalfToEvenAndCheckTheirRange) {
@@ -319,7 +355,17 @@ TEST(OleAutTextToValue, BooleansByWordOrNumber) {
         {u"0", S_OK, VARIANT_FALSE},
         {u"0.000", S_OK, VARIANT_FALSE},
         {u"&H0", S_OK, VARIANT_FALSE},
-        {u"1e999", S_OK, VARIANT_TRUE},
+        {u"1e999", kOverflow, 0},
+        {u"1e-400", S_OK, VARIANT_FALSE},
+        {u"1e309", kOverflow, 0},
+        {u"-1e309", kOverflow, 0},
+        {u"#TRUE#", S_OK, VARIANT_TRUE},
+        {u" #FALSE# ", S_OK, VARIANT_FALSE},
+        {u"#true#", S_OK, VARIANT_TRUE},
+        {u"#TRUE", kMismatch, 0},
+        {u"TRUE#", kMismatch, 0},
+        {u"# TRUE #", kMismatch, 0},
+        {u"#1#", kMismatch, 0},
         {u"yes", kMismatch, 0},
         {u"True1", kMismatch, 0},
         {u"True False", kMismatch, 0},

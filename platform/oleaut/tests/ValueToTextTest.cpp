@@ -81,6 +81,36 @@ TEST(OleAutValueToText, DoublesWithFifteenSignificantDigits) {
     });
 }
 
+// A value exactly halfway at the last digit shown rounds away from zero; any other value to the
+// nearest by its exact digits, not by digits already rounded once.
+TEST(OleAutValueToText, TiesAtTheLastDigitRoundAwayFromZero) {
+    ExpectToText<double>(VarBstrFromR8, {
+        {562949953421312.5, u"562949953421313"},
+        {-562949953421312.5, u"-562949953421313"},
+        {281474976710656.5, u"281474976710657"},
+        {999999999999999.5, u"1E+15"},
+        {1000000000000005.0, u"1.00000000000001E+15"},
+        {10000000000000050.0, u"1.00000000000001E+16"},
+        {10000000000000051.0, u"1.00000000000001E+16"},
+        {0x1p70, u"1.18059162071741E+21"},
+        {0.000012345678901234525, u"1.23456789012345E-05"},
+        {-999999999999999.5, u"-1E+15"},
+        {562949953421312.375, u"562949953421312"},
+        {562949953421312.625, u"562949953421313"},
+        {6958.328667684435, u"6958.32866768443"},
+        {324591311.94240046, u"324591311.9424"},
+        {0.5, u"0.5"},
+    });
+    ExpectToText<float>(VarBstrFromR4, {
+        {654322.25f, u"654322.3"},
+        {-654322.25f, u"-654322.3"},
+        {8388606.5f, u"8388607"},
+        {10000005.0f, u"1.000001E+07"},
+        {654322.125f, u"654322.1"},
+        {0.25f, u"0.25"},
+    });
+}
+
 TEST(OleAutValueToText, SinglesWithSevenSignificantDigits) {
     ExpectToText<float>(VarBstrFromR4, {
         {0.1f, u"0.1"},
@@ -126,7 +156,8 @@ TEST(OleAutValueToText, DecimalsExactWithoutTrailingZeros) {
 TEST(OleAutValueToText, BooleansAsNumbersOrWords) {
     EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, VARIANT_TRUE), u"-1");
     EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, VARIANT_FALSE), u"0");
-    EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, 1), u"-1");
+    EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, 1), u"1");
+    EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, -32768), u"-32768");
     EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, VARIANT_TRUE, VARIANT_ALPHABOOL), u"True");
     EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, VARIANT_FALSE, VARIANT_ALPHABOOL), u"False");
     EXPECT_EQ(Shown<VARIANT_BOOL>(VarBstrFromBool, 1, VARIANT_LOCALBOOL), u"True");

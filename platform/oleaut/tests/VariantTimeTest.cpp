@@ -75,24 +75,74 @@ TEST(OleAutVariantTime, MillisecondsAndDayOfWeekAreIgnored) {
     EXPECT_EQ(date, 45351.75);
 }
 
-TEST(OleAutVariantTime, InvalidFieldsAreRefused) {
+// Fields beyond their range roll over into the next larger field instead of failing.
+TEST(OleAutVariantTime, FieldsBeyondTheirRangeRollOver) {
+    struct Case {
+        SYSTEMTIME time;
+        DATE expected;
+    };
+    const Case cases[] = {
+        {Time(1980, 1, 0), 29220},                    // 1979-12-31
+        {Time(2026, 2, 29), 46082},                   // 2026-03-01
+        {Time(2024, 2, 29), 45351},                   // a leap day stays
+        {Time(2026, 1, 1, 24), 46024},                // 2026-01-02 00:00
+        {Time(2026, 1, 1, 0, 60), 46023 + 1.0 / 24},  // 01:00
+        {Time(2026, 1, 1, 0, 0, 60), 46023 + 60.0 / 86400},
+        {Time(2026, 0, 15), 46006},               // 2025-12-15
+        {Time(2026, 13, 1), 46388},               // 2027-01-01
+        {Time(2024, 1, 300), 45591},              // 2024-10-26
+        {Time(2026, 12, 31, 23, 59, 60), 46388},  // 2027-01-01 00:00
+        {Time(2026, 1, 1, 47, 120, 3600), 46025 + 2.0 / 24},
+        {Time(2026, 4, 31), 46143},  // 2026-05-01
+    };
+    for (Case c : cases) {
+        DATE date = 0;
+        EXPECT_EQ(SystemTimeToVariantTime(&c.time, &date), TRUE);
+        EXPECT_EQ(date, c.expected)
+            << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay << " " << c.time.wHour
+            << ":" << c.time.wMinute << ":" << c.time.wSecond;
+    }
+}
+
+// Years of one or two digits as the text conversions read them: 0-29 are 2000-2029, 30-99 are
+// 1930-1999.
+TEST(OleAutVariantTime, TwoDigitYears) {
+    struct Case {
+        SYSTEMTIME time;
+        DATE expected;
+    };
+    const Case cases[] = {
+        {Time(26, 12, 31), 46387},
+        {Time(0, 1, 1), 36526},
+        {Time(29, 12, 31), 47483},
+        {Time(30, 1, 1), 10959},
+        {Time(99, 12, 31), 36525},
+        {Time(100, 1, 1), -657434},
+        {Time(26, 12, 31, 17), 46387 + 17.0 / 24},
+    };
+    for (Case c : cases) {
+        DATE date = 0;
+        EXPECT_EQ(SystemTimeToVariantTime(&c.time, &date), TRUE);
+        EXPECT_EQ(date, c.expected) << c.time.wYear;
+    }
+}
+
+// What rolls out of the years 100 to 9999 is refused, and so are missing arguments.
+TEST(OleAutVariantTime, FieldsOutsideTheYears100To9999AreRefused) {
     const SYSTEMTIME invalid[] = {
-        Time(2024, 0, 1),        Time(2024, 13, 1),          Time(2024, 1, 0),
-        Time(2024, 1, 32),       Time(2024, 4, 31),          Time(2023, 2, 29),
-        Time(1900, 2, 29),       Time(2024, 2, 30),          Time(2024, 1, 1, 24),
-        Time(2024, 1, 1, 0, 60), Time(2024, 1, 1, 0, 0, 60), Time(99, 12, 31),
-        Time(10000, 1, 1),       Time(2024, 1, 300),
+        Time(10000, 1, 1),    Time(9999, 12, 32),
+        Time(9999, 13, 1),    Time(9999, 12, 31, 24),
+        Time(100, 1, 0),      Time(100, 0, 31),
+        Time(9999, 1, 65535), Time(65535, 65535, 65535, 65535, 65535, 65535),
     };
     for (SYSTEMTIME time : invalid) {
         DATE date = 1234.5;
         EXPECT_EQ(SystemTimeToVariantTime(&time, &date), FALSE)
-            << time.wYear << "-" << time.wMonth << "-" << time.wDay << " " << time.wHour << ":"
-            << time.wMinute << ":" << time.wSecond;
+            << time.wYear << "-" << time.wMonth << "-" << time.wDay << " " << time.wHour;
         EXPECT_EQ(date, 1234.5);
     }
-    SYSTEMTIME leap = Time(2000, 2, 29);
     DATE date = 0;
-    EXPECT_EQ(SystemTimeToVariantTime(&leap, &date), TRUE);
+    SYSTEMTIME leap = Time(2000, 2, 29);
     EXPECT_EQ(SystemTimeToVariantTime(nullptr, &date), FALSE);
     EXPECT_EQ(SystemTimeToVariantTime(&leap, nullptr), FALSE);
 }

@@ -73,17 +73,22 @@ WINAPI_EXPORT HRESULT VarDecFromR8(DOUBLE dblIn, DECIMAL *pdecOut);
 WINAPI_EXPORT HRESULT VarDecFromCy(CY cyIn, DECIMAL *pdecOut);
 
 // Text to value and value to text in the conventions of English (United States), whatever the
-// locale. Numbers are read with white space around them, a sign before or after them or
-// parentheses for a negative value, ',' between digits of the whole part, '.', an exponent, a
-// '$' before the digits, or as "&H" hexadecimal and "&O" octal integers; integers, currency
-// (4 decimals) and decimals (28) are rounded half to even. Numbers are shown without separators
-// or currency sign: doubles with 15 significant digits, singles with 7, in exponent form
-// ("1E+16", "1E-05") below 0.0001 or from 10^15 (10^7) up; currency and decimals exactly, without
-// trailing zeros. Dates are shown as "M/D/YYYY h:mm:ss AM", without a midnight time or day 0;
-// they are read in that form, "M-D-Y", "Y-M-D" (with 'T' before a time), with month names, and as
-// times alone. Booleans are read as "True"/"False" or numbers. Failures: DISP_E_TYPEMISMATCH for
-// text that is no such value (empty or null text included), DISP_E_OVERFLOW for a value outside
-// the target's range, E_INVALIDARG for a null output or a malformed DECIMAL, E_OUTOFMEMORY.
+// locale. Numbers are read with white space around them (the no-break space too), a sign before
+// or after them or parentheses for a negative value, ',' anywhere among the digits of the whole
+// part, '.', an exponent, a '$' before the digits (white space may follow it and a leading sign)
+// or any number of them after, or as "&H" hexadecimal and "&O" octal integers; integers,
+// currency (4 decimals) and decimals (28) are rounded half to even. Numbers are shown without
+// separators or currency sign: doubles with 15 significant digits, singles with 7, a tie at the
+// last digit rounded away from zero, in exponent form ("1E+16", "1E-05") below 0.0001 or from
+// 10^15 (10^7) up; currency and decimals exactly, without trailing zeros. Dates are shown as
+// "M/D/Y h:mm:ss AM", without a midnight time or day 0, the year without leading zeros; they
+// are read in that form, "M-D-Y", "Y-M-D" (with 'T' before a time), as numbers separated by
+// spaces, in other field orders when the first number cannot be the month, with month names, and
+// as times alone (also with '.' for ':'); VAR_DATEVALUEONLY and VAR_TIMEVALUEONLY keep only the
+// date or the time, read or shown. Booleans are read as "True"/"False", "#TRUE#"/"#FALSE#" or
+// numbers (as doubles). Failures: DISP_E_TYPEMISMATCH for text that is no such value (empty or
+// null text included), DISP_E_OVERFLOW for a value outside the target's range, E_INVALIDARG for
+// a null output or a malformed DECIMAL, E_OUTOFMEMORY.
 WINAPI_EXPORT HRESULT VarI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CHAR *pcOut);
 WINAPI_EXPORT HRESULT VarUI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, BYTE *pbOut);
 WINAPI_EXPORT HRESULT VarI2FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, SHORT *psOut);
@@ -115,11 +120,13 @@ WINAPI_EXPORT HRESULT VarBstrFromCy(CY cyIn, LCID lcid, ULONG dwFlags, BSTR *pbs
 WINAPI_EXPORT HRESULT VarBstrFromDec(const DECIMAL *pdecIn, LCID lcid, ULONG dwFlags,
                                      BSTR *pbstrOut);
 WINAPI_EXPORT HRESULT VarBstrFromDate(DATE dateIn, LCID lcid, ULONG dwFlags, BSTR *pbstrOut);
-// "True"/"False" with VARIANT_ALPHABOOL or VARIANT_LOCALBOOL, else "-1"/"0".
+// "True"/"False" with VARIANT_ALPHABOOL or VARIANT_LOCALBOOL, else the number held ("-1", "0").
 WINAPI_EXPORT HRESULT VarBstrFromBool(VARIANT_BOOL boolIn, LCID lcid, ULONG dwFlags,
                                       BSTR *pbstrOut);
 
-// Dates. The Boolean results are TRUE or FALSE.
+// Dates. The Boolean results are TRUE or FALSE. Years 0-29 are 2000-2029 and 30-99 are
+// 1930-1999; fields beyond their range roll over (day 0 is the last day of the month before,
+// hour 24 the next day); the result must lie in the years 100 to 9999.
 WINAPI_EXPORT INT SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE *pvtime);
 WINAPI_EXPORT INT VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime);
 

@@ -38,6 +38,9 @@ constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
 constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 constexpr ULONG LOCALE_NOUSEROVERRIDE = 0x80000000u;
+// Flags of the date conversions: only the time, or only the day, of a DATE read or shown.
+constexpr ULONG VAR_TIMEVALUEONLY = 0x01;
+constexpr ULONG VAR_DATEVALUEONLY = 0x02;
 
 using VARTYPE = std::uint16_t;
 using DATE = double;  // days since 1899-12-30; the fraction is the time of day
