@@ -1,5 +1,12 @@
 // The type library loader on arbitrary bytes, then the library's and each description's queries.
+// The loader's memory is held to ten times its input: the peak of the heap bytes that LoadTypeLib
+// holds at once may exceed ten times the input's size only by a fixed allowance for the objects
+// that every library has.
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <winapi/OleAuto.h>
@@ -9,6 +16,39 @@
 #include "common/ScratchFile.h"
 
 namespace {
+
+constexpr std::size_t kMemoryPerInputByte = 10;
+constexpr std::size_t kFixedAllowance = 16 * 1024;
+
+// Heap bytes allocated while counting and not yet freed, and their peak. The fuzzer runs one
+// input at a time on one thread.
+bool g_counting = false;
+std::size_t g_live = 0;
+std::size_t g_peak = 0;
+
+void OnMalloc(const volatile void *, std::size_t size) {
+    if (!g_counting) return;
+    g_live += size;
+    g_peak = std::max(g_peak, g_live);
+}
+
+void OnFree(const volatile void *block) {
+    if (!g_counting || block == nullptr) return;
+    g_live -= std::min(g_live, __sanitizer_get_allocated_size(block));
+}
+
+// LoadTypeLib with its peak of heap bytes measured.
+HRESULT LoadMeasured(const std::u16string &path, ITypeLib **library, std::size_t *peak) {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+    static_cast<void>(installed);
+    g_live = 0;
+    g_peak = 0;
+    g_counting = true;
+    const HRESULT status = LoadTypeLib(path.c_str(), library);
+    g_counting = false;
+    *peak = g_peak;
+    return status;
+}
 
 void FreeDocumentation(BSTR name, BSTR doc, BSTR helpFile) {
     SysFreeString(name);
@@ -106,7 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!WriteScratch(data, size)) return 0;
     static const std::u16string path(ScratchPath().begin(), ScratchPath().end());
     ITypeLib *library = nullptr;
-    if (LoadTypeLib(path.c_str(), &library) != S_OK) return 0;
+    std::size_t peak = 0;
+    const HRESULT status = LoadMeasured(path, &library, &peak);
+    if (peak > kMemoryPerInputByte * size + kFixedAllowance) {
+        std::fprintf(stderr, "the loader held %zu bytes for an input of %zu bytes\n", peak, size);
+        __builtin_trap();
+    }
+    if (status != S_OK) return 0;
     QueryLibrary(library);
     library->Release();
     return 0;

@@ -15,9 +15,12 @@ HRESULT Zavrix::Initialize(ModeOfOperation Mode, LONG BufferSize, LONG *RetCode)
 
 HRESULT Zavrix::Open(VARIANT *FileName, VARIANT_BOOL Create, VARIANT_BOOL Truncate, LONG Timeout,
                      LONG *RetCode) {
-    return Plain(RetCode, WithText(FileName, true, [&](const char16_t *name) {
-                     return Tresk::Open(name, Create, Truncate, Timeout);
-                 }));
+    return Plain(RetCode, WithText(
+                              FileName, true,
+                              [&](const char16_t *name) {
+                                  return Tresk::Open(name, Create, Truncate, Timeout);
+                              },
+                              &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::Close(LONG *RetCode) {
@@ -28,9 +31,10 @@ HRESULT Zavrix::Attach(LONG FileHandle, VARIANT *FileName, LONG *RetCode) {
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(FileHandle));
     if (ArgumentState(FileName) != ARG_PRESENT)
         return Plain(RetCode, Tresk::Attach(handle, static_cast<const char16_t *>(nullptr)));
-    return Plain(RetCode, WithText(FileName, true, [&](const char16_t *name) {
-                     return Tresk::Attach(handle, name);
-                 }));
+    return Plain(RetCode, WithText(
+                              FileName, true,
+                              [&](const char16_t *name) { return Tresk::Attach(handle, name); },
+                              &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::Detach(LONG *RetCode) {

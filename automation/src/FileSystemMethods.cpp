@@ -25,8 +25,8 @@ LONG Zavrix::WithTwoNames(const VARIANT *Source, const VARIANT *Destination, Cal
     TextArgument destination;
     LONG result = RequirePresent(Source);
     if (result >= 0) result = RequirePresent(Destination);
-    if (result >= 0) result = ReadString(Source, source);
-    if (result >= 0) result = ReadString(Destination, destination);
+    if (result >= 0) result = ReadName(Source, source);
+    if (result >= 0) result = ReadName(Destination, destination);
     if (result >= 0) result = call(source.Text(), destination.Text());
     return result;
 }
@@ -34,7 +34,8 @@ LONG Zavrix::WithTwoNames(const VARIANT *Source, const VARIANT *Destination, Cal
 LONG Zavrix::OptionalString(const VARIANT *Arg, TextArgument &Into) {
     if (ArgumentState(Arg) != ARG_PRESENT) return 0;
     const LONG length = VariantToString(Arg, nullptr);
-    return length > 1 ? ReadString(Arg, Into) : length;
+    if (length < 0 || (length == 1 && !HoldsZero(Arg))) return length;
+    return ReadName(Arg, Into);
 }
 
 // The attributes are stored only when the engine found a file and wrote them.
@@ -46,7 +47,7 @@ HRESULT Zavrix::CheckFile(VARIANT *FileName, VARIANT *Attributes, LONG *RetCode)
     LONG result = RequirePresent(FileName);
     if (result >= 0 && wanted && !IsAttributeType(Attributes->vt))
         result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    if (result >= 0) result = ReadString(FileName, name);
+    if (result >= 0) result = ReadName(FileName, name);
     if (result >= 0) result = Tresk::CheckFile(name.Text(), &attributes);
     if (result > 0 && wanted) {
         const LONG stored = LongToVariant(Attributes, static_cast<ULONG>(attributes), VT_I4);
@@ -72,8 +73,10 @@ HRESULT Zavrix::MoveFile(VARIANT *SourceFileName, VARIANT *DestFileName, VARIANT
 }
 
 HRESULT Zavrix::DeleteFile(VARIANT *FileName, LONG *RetCode) {
-    return Plain(RetCode, WithText(FileName, false,
-                                   [&](const char16_t *name) { return DeleteFile_(name); }));
+    return Plain(RetCode, WithText(
+                              FileName, false,
+                              [&](const char16_t *name) { return DeleteFile_(name); },
+                              &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::GetFolder(FolderType Folder, BSTR *FolderName) {
@@ -107,7 +110,7 @@ HRESULT Zavrix::SplitPath(VARIANT *Path, VARIANT *FolderName, VARIANT *FileName,
     LONG result = RequirePresent(Path);
     if (result >= 0 && !folderWanted && !fileWanted)
         result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    if (result >= 0) result = ReadString(Path, path);
+    if (result >= 0) result = ReadName(Path, path);
     if (result == 1) result = MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (result >= 0)
         result = Tresk::SplitPath(path.Text(), folder, kPathSize, file, kPathSize, Expand);

@@ -67,6 +67,11 @@ LONG Zavrix::VariantToString(const VARIANT *Arg, char16_t *Buffer) {
     return static_cast<LONG>(text.size()) + 1;
 }
 
+bool Zavrix::HoldsZero(const VARIANT *Arg) {
+    const BSTR text = *static_cast<const BSTR *>(ValueOf(Arg));
+    return text != nullptr && StringOf(text).size() != SysStringLen(text);
+}
+
 LONG Zavrix::StringToVariant(VARIANT *Arg, const char16_t *Text, LONG Length) {
     if (Arg == nullptr || Text == nullptr || Length == 0 || IsArray(Arg->vt) ||
         (Arg->vt != VT_EMPTY && BaseType(Arg->vt) != VT_BSTR))

@@ -52,6 +52,5 @@ ZAVRIX_EXPORT HRESULT DllRegisterServer() {
 }
 
 ZAVRIX_EXPORT HRESULT DllUnregisterServer() {
-    UnregisterModule();
-    return S_OK;
+    return UnregisterModule();
 }

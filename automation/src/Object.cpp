@@ -59,6 +59,12 @@ LONG Zavrix::ReadString(const VARIANT *Arg, TextArgument &Into) {
     return VariantToString(Arg, Into.Text());
 }
 
+LONG Zavrix::ReadName(const VARIANT *Arg, TextArgument &Into) {
+    const LONG length = ReadString(Arg, Into);
+    if (length >= 0 && HoldsZero(Arg)) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_NAME);
+    return length;
+}
+
 HRESULT Zavrix::StringResult(BSTR *Out, LONG Result, const char16_t *Text) {
     if (Out == nullptr) return E_POINTER;
     *Out = nullptr;

@@ -1,5 +1,6 @@
-// Registration: the script's keys, then the type library loaded from the module's own file
-// (or the .tlb beside it) and registered with the module's folder as help folder.
+// Registration: the type library loaded from the module's own file (or the .tlb beside it), the
+// script's keys, then the library registered with the module's folder as help folder. A
+// registration that fails leaves nothing behind; an unregistration that fails says so.
 #include "Registration.h"
 
 #include <dlfcn.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include <winapi/ComErrors.h>
 #include <winapi/Kernel32.h>
 #include <winapi/Registrar.h>
 #include <winapi/TypeLib.h>
@@ -72,29 +74,41 @@ std::u16string HelpFolder(const std::u16string &path) {
 
 }  // namespace
 
+// The library is loaded first, so that a module whose library cannot be had writes nothing; a
+// failure after the script's keys were written takes them away again.
 HRESULT RegisterModule() {
-    HRESULT status = RunScript(TRUE);
-    if (FAILED(status)) return status;
     ITypeLib *library = nullptr;
     std::u16string path;
-    status = LoadOwnTypeLib(&library, path);
+    HRESULT status = LoadOwnTypeLib(&library, path);
     if (FAILED(status)) return status;
-    const std::u16string helpFolder = HelpFolder(path);
-    status = RegisterTypeLib(library, path.c_str(), helpFolder.c_str());
+    status = RunScript(TRUE);
+    if (SUCCEEDED(status)) {
+        status = RegisterTypeLib(library, path.c_str(), HelpFolder(path).c_str());
+        if (FAILED(status)) RunScript(FALSE);
+    }
     library->Release();
     return status;
 }
 
-void UnregisterModule() {
-    RunScript(FALSE);
+// A library that is not registered is no failure of unregistration.
+HRESULT UnregisterLibrary(ITypeLib *library) {
+    TLIBATTR *attributes = nullptr;
+    HRESULT status = library->GetLibAttr(&attributes);
+    if (FAILED(status)) return status;
+    status = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
+                               attributes->wMinorVerNum, attributes->lcid, attributes->syskind);
+    library->ReleaseTLibAttr(attributes);
+    return status == TYPE_E_LIBNOTREGISTERED ? S_OK : status;
+}
+
+HRESULT UnregisterModule() {
+    const HRESULT script = RunScript(FALSE);
     ITypeLib *library = nullptr;
     std::u16string path;
-    if (FAILED(LoadOwnTypeLib(&library, path))) return;
-    TLIBATTR *attributes = nullptr;
-    if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-        UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                          attributes->lcid, attributes->syskind);
-        library->ReleaseTLibAttr(attributes);
+    HRESULT status = LoadOwnTypeLib(&library, path);
+    if (SUCCEEDED(status)) {
+        status = UnregisterLibrary(library);
+        library->Release();
     }
-    library->Release();
+    return FAILED(script) ? script : status;
 }

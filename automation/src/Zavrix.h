@@ -155,6 +155,9 @@ private:
     // Argument marshalling; a failure is recorded in the engine and its code (-1) returned.
     LONG ArgumentState(const VARIANT *Arg);
     LONG VariantToString(const VARIANT *Arg, char16_t *Buffer);
+    // Whether the string of a VT_BSTR argument that VariantToString accepted holds a zero
+    // character before its end.
+    bool HoldsZero(const VARIANT *Arg);
     LONG StringToVariant(VARIANT *Arg, const char16_t *Text, LONG Length);
     LONG VariantToLong(const VARIANT *Arg, LONG *Value);
     LONG LongToVariant(VARIANT *Arg, ULONG Value, VARTYPE DefaultType);
@@ -179,11 +182,16 @@ private:
     LONG RequirePresent(const VARIANT *Arg);
     // Measures a string argument and copies it into `Into`; its length with the terminator.
     LONG ReadString(const VARIANT *Arg, TextArgument &Into);
+    // As ReadString, for a file or folder name: a zero character inside the string, which would
+    // cut the name short, is refused with -1 / 123.
+    LONG ReadName(const VARIANT *Arg, TextArgument &Into);
+    using StringReader = LONG (Zavrix::*)(const VARIANT *Arg, TextArgument &Into);
     // The steps of a method with one name or text argument: clear the error state (and the
-    // transfer), require the argument, copy it and call the engine with it; the engine's result
-    // or the refusal.
+    // transfer), require the argument, copy it with `read` and call the engine with it; the
+    // engine's result or the refusal.
     template <typename Call>
-    LONG WithText(const VARIANT *Arg, bool ResetsTransfer, Call call);
+    LONG WithText(const VARIANT *Arg, bool ResetsTransfer, Call call,
+                  StringReader read = &Zavrix::ReadString);
     // CopyFile and MoveFile: both names required, then copied, source first.
     template <typename Call>
     LONG WithTwoNames(const VARIANT *Source, const VARIANT *Destination, Call call);
@@ -206,11 +214,11 @@ private:
 };
 
 template <typename Call>
-LONG Zavrix::WithText(const VARIANT *Arg, bool ResetsTransfer, Call call) {
+LONG Zavrix::WithText(const VARIANT *Arg, bool ResetsTransfer, Call call, StringReader read) {
     StartNamed(ResetsTransfer);
     TextArgument text;
     LONG result = RequirePresent(Arg);
-    if (result >= 0) result = ReadString(Arg, text);
+    if (result >= 0) result = (this->*read)(Arg, text);
     if (result >= 0) result = call(static_cast<const char16_t *>(text.Text()));
     return result;
 }

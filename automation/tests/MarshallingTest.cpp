@@ -71,22 +71,28 @@ TEST_F(MarshallingTest, NameArgumentsAreStringsThatArePresent) {
     }
 }
 
-TEST_F(MarshallingTest, StringsReachTheEngineCutAtTheirFirstZero) {
+// A text reaches the engine cut at its first zero; a name with a zero inside is refused (-1 / 123)
+// rather than cut; a name by reference reaches the engine as it is.
+TEST_F(MarshallingTest, TextsAreCutAtTheirFirstZeroAndSuchNamesRefused) {
     const std::u16string name = Wide(folder_.Path("cut.bin"));
     Variant embedded = Variant::Of(VT_BSTR);
     std::u16string withZero = name + u'\0' + u"rest";
     embedded.bstrVal = SysAllocStringLen(withZero.data(), static_cast<UINT>(withZero.size()));
+    LONG result = 0;
+    EXPECT_EQ(zavrix_->CopyFile(&embedded, &embedded, VARIANT_FALSE, &result), S_OK);
+    EXPECT_EQ(result, ZVX_FAILURE_INTERNAL);
+    EXPECT_EQ(Error(), ERROR_INVALID_NAME);
+
     BSTR byReference = SysAllocString(name.c_str());
     Variant reference = Variant::Of(VT_BYREF | VT_BSTR);
     reference.pbstrVal = &byReference;
-    for (VARIANT *argument :
-         {static_cast<VARIANT *>(&embedded), static_cast<VARIANT *>(&reference)}) {
-        LONG result = 0;
-        EXPECT_EQ(zavrix_->CopyFile(argument, argument, VARIANT_FALSE, &result), S_OK);
-        EXPECT_EQ(result, ZVX_FAILURE_FILE);
-        EXPECT_EQ(Error(), 2);  // cut.bin, which does not exist
-    }
+    EXPECT_EQ(zavrix_->CopyFile(&reference, &reference, VARIANT_FALSE, &result), S_OK);
+    EXPECT_EQ(result, ZVX_FAILURE_FILE);
+    EXPECT_EQ(Error(), 2);  // cut.bin, which does not exist
     SysFreeString(byReference);
+
+    EXPECT_EQ(zavrix_->PutText(&embedded, -1, 0, ZVX_TEXT_PREFIXED, &result), S_OK);
+    EXPECT_EQ(result, static_cast<LONG>(name.size()));
 }
 
 // GetText stores into an empty or string VARIANT, directly or by reference; anything else is

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "ZavrixFixture.h"
 
 namespace {
@@ -167,6 +169,63 @@ TEST_F(MethodsTest, TextsBitsAndFileServicesThroughDispatch) {
               6);
     EXPECT_EQ(folderPart.Text(), u"/a/b");
     EXPECT_EQ(filePart.Text(), u"c.txt");
+}
+
+// A name whose string holds a zero character is refused (error 123) by every method that takes
+// a name, rather than cut at the zero, so that "keep.bin" + zero + "junk" never reaches keep.bin.
+TEST_F(MethodsTest, NamesWithAZeroInsideAreRefused) {
+    const std::string keep = folder_.Path("keep.bin");
+    WriteContents(keep, "kept");
+    const std::u16string cut = Wide(keep) + std::u16string(1, u'\0') + u"junk";
+    Variant zeroInside = Variant::Of(VT_BSTR);
+    zeroInside.bstrVal = SysAllocStringLen(cut.data(), static_cast<UINT>(cut.size()));
+    Variant leadingZero = Variant::Of(VT_BSTR);
+    leadingZero.bstrVal = SysAllocStringLen(u"\0junk", 5);
+    Variant other(Wide(folder_.Path("other.bin")).c_str());
+    Variant folderPart, filePart;
+    const struct {
+        const char *trace;
+        const char16_t *method;
+        std::vector<VARIANT> arguments;
+    } calls[] = {
+        {"Open", u"Open", {zeroInside}},
+        {"CheckFile", u"CheckFile", {zeroInside}},
+        {"CopyFile from", u"CopyFile", {zeroInside, other}},
+        {"CopyFile to", u"CopyFile", {other, zeroInside}},
+        {"MoveFile", u"MoveFile", {zeroInside, other, Variant::Of(VT_BOOL)}},
+        {"DeleteFile", u"DeleteFile", {zeroInside}},
+        {"SplitPath", u"SplitPath",
+         {zeroInside, Variant::RefTo(folderPart), Variant::RefTo(filePart)}},
+    };
+    EXPECT_EQ(Run(u"Initialize", {Variant(ZVX_MODE_RDWR)}), 0);
+    Run(u"EnableErrorHandling", {Variant::Of(VT_BOOL)});
+    for (const auto &call : calls) {
+        SCOPED_TRACE(call.trace);
+        EXPECT_EQ(Run(call.method, call.arguments), ZVX_FAILURE_INTERNAL);
+        EXPECT_EQ(Run(u"GetError"), ERROR_INVALID_NAME);
+        EXPECT_EQ(ReadContents(keep), "kept");
+        EXPECT_FALSE(std::filesystem::exists(folder_.Path("other.bin")));
+    }
+    for (const Variant *name : {&zeroInside, &leadingZero}) {
+        Outcome path;
+        Call(zavrix_, u"MakePath", {Variant(u"/a"), *name}, {}, path);
+        EXPECT_EQ(Run(u"GetError"), ERROR_INVALID_NAME);
+    }
+    EXPECT_EQ(Run(u"GetFile"), -1) << "nothing opened";
+}
+
+// A script's move of a file onto itself, under the same name or another one, keeps the file.
+TEST_F(MethodsTest, MovingAFileOntoItselfKeepsIt) {
+    const std::string path = folder_.Path("kept.bin");
+    WriteContents(path, "kept");
+    Variant name(Wide(path).c_str());
+    Variant dotted(Wide(folder_.Path("./kept.bin")).c_str());
+    Variant overwrite = Variant::Of(VT_BOOL);
+    overwrite.boolVal = VARIANT_TRUE;
+    Run(u"EnableErrorHandling", {Variant::Of(VT_BOOL)});
+    EXPECT_EQ(Run(u"MoveFile", {name, name, overwrite}), 0);
+    EXPECT_EQ(Run(u"MoveFile", {name, dotted, overwrite}), 0);
+    EXPECT_EQ(ReadContents(path), "kept");
 }
 
 TEST_F(MethodsTest, AttachTakesAHandleWithOrWithoutAName) {

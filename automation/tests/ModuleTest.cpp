@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <winapi/Registry.h>
 
 #include "ZavrixFixture.h"
@@ -316,6 +318,42 @@ TEST_F(ModuleTest, TheLibraryComesFromTheTlbWhenTheModuleHasNone) {
               Wide(folder_.Path("bare.tlb")));
     EXPECT_EQ(CallServerFunction(module, "DllUnregisterServer"), S_OK);
     EXPECT_FALSE(KeyExists(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"));
+}
+
+// A registration that fails writes nothing: here the library cannot be loaded, as the module's
+// folder has a name that is not UTF-8.
+TEST_F(ModuleTest, AFailedRegistrationLeavesNoKeyBehind) {
+    ASSERT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
+    const std::string folder = folder_.Path("not utf-8 \xff");
+    std::filesystem::create_directory(folder);
+    const std::string copy = folder + "/zavrix.so";
+    std::filesystem::copy_file(ZAVRIX_PATH, copy);
+    EXPECT_TRUE(FAILED(CallServerFunction(copy, "DllRegisterServer")));
+    const std::u16string keys[] = {u"Zavrix", u"Zavrix.1", kClassKey,
+                                   u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"};
+    for (const std::u16string &key : keys) {
+        EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
+    }
+}
+
+// An unregistration that cannot change the registry says so, and the tool does not claim it did.
+TEST_F(ModuleTest, AFailedUnregistrationIsReported) {
+    const std::string registry = folder_.Path("tresk/registry.db");
+    setenv("XDG_DATA_HOME", folder_.Path("elsewhere").c_str(), 1);
+    KeyExists(u"Zavrix");  // the thread's connection to the registry ends
+    setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1);
+    ASSERT_EQ(chmod(registry.c_str(), 0666), 0);
+    EXPECT_TRUE(FAILED(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer")));
+    const std::string command = std::string(REGISTER_TOOL) + " -u \"" + ZAVRIX_PATH + "\" > \"" +
+                                folder_.Path("out.txt") + "\" 2> \"" + folder_.Path("err.txt") + "\"";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadContents(folder_.Path("out.txt")), "");
+    EXPECT_NE(ReadContents(folder_.Path("err.txt")).find("is refused"), std::string::npos);
+    setenv("XDG_DATA_HOME", folder_.Path("elsewhere").c_str(), 1);
+    KeyExists(u"Zavrix");
+    setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1);
+    ASSERT_EQ(chmod(registry.c_str(), 0600), 0);
+    EXPECT_TRUE(KeyExists(kClassKey)) << "nothing was removed";
 }
 
 }  // namespace

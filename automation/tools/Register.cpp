@@ -11,12 +11,28 @@
 #include <string>
 
 #include <winapi/ComRuntime.h>
+#include <winapi/ErrorInfo.h>
+#include <winapi/OleAuto.h>
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: zavrix-register [-u] MODULE\n");
     return 2;
+}
+
+// The description of the thread's error object, after a dash, when the failure left one.
+std::string Reason() {
+    IErrorInfo *error = nullptr;
+    if (GetErrorInfo(0, &error) != S_OK || error == nullptr) return {};
+    BSTR description = nullptr;
+    error->GetDescription(&description);
+    std::string text;
+    for (const char16_t *unit = description; unit != nullptr && *unit != u'\0'; ++unit)
+        text += *unit < 0x80 ? static_cast<char>(*unit) : '?';
+    SysFreeString(description);
+    error->Release();
+    return text.empty() ? text : " - " + text;
 }
 
 // Loads the module and calls its server function `name`; the exit status.
@@ -35,8 +51,8 @@ int CallServerFunction(const std::string &module, const char *name, const char *
     const HRESULT status = function();
     dlclose(handle);
     if (FAILED(status)) {
-        std::fprintf(stderr, "zavrix-register: %s of %s failed: 0x%08X\n", name, module.c_str(),
-                     static_cast<unsigned>(status));
+        std::fprintf(stderr, "zavrix-register: %s of %s failed: 0x%08X%s\n", name, module.c_str(),
+                     static_cast<unsigned>(status), Reason().c_str());
         return 1;
     }
     std::printf("%s %s\n", done, module.c_str());

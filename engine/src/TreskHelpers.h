@@ -184,6 +184,9 @@ struct TreskHelpers {
                                 std::int32_t *Got);
     static std::int32_t MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
                                   unsigned char *Chunk, std::int32_t Length);
+    // Grows the file to NewSize with the new range allocated on the disk first (Room.cpp), so
+    // that moving data into it cannot run out of room; without the room the file keeps its size.
+    static std::int32_t GrowWithRoom(Tresk &self, std::int32_t NewSize);
     static std::int32_t MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
                                   std::int32_t Length, unsigned char *Chunk, std::int32_t ChunkSize,
                                   bool Backwards);

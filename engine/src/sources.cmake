@@ -27,6 +27,7 @@ target_sources(tresk_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/search/Search.cpp
     ${CMAKE_CURRENT_LIST_DIR}/restructure/CopyBlock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/restructure/Restructure.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/restructure/Room.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filesystem/FileNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filesystem/FileTimes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filesystem/Folders.cpp

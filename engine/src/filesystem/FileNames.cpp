@@ -21,6 +21,14 @@ BOOL CopyFileT(const char16_t *source, const char16_t *destination, BOOL failIfE
     return ::CopyFileW(source, destination, failIfExists);
 }
 
+BOOL IsSameFileT(const char *source, const char *destination) {
+    return IsSameFileA(source, destination);
+}
+
+BOOL IsSameFileT(const char16_t *source, const char16_t *destination) {
+    return IsSameFileW(source, destination);
+}
+
 BOOL DeleteFileT(const char *name) {
     return ::DeleteFileA(name);
 }
@@ -54,6 +62,29 @@ template <typename Char, typename Fail>
 std::int32_t DeleteNamed(const Char *FileName, Fail fail) {
     if (!DeleteFileT(FileName)) return fail(ZVX_FAILURE_FILE, GetLastError());
     return 0;
+}
+
+// A move onto the file itself, by any name, changes nothing. Any other is a copy followed by a
+// delete of the source: when the delete fails both files remain.
+template <typename Char, typename Fail>
+std::int32_t MoveNamed(const Char *Source, const Char *Destination, int Overwrite, Fail fail) {
+    if (Overwrite != 0 && IsSameFileT(Source, Destination)) return 0;
+    if (const std::int32_t copied = CopyNamed(Source, Destination, Overwrite, fail); copied < 0) {
+        return copied;
+    }
+    return DeleteNamed(Source, fail);
+}
+
+// Runs `call` with both UTF-16 names converted to 8-bit text: its failure, else 0.
+template <typename Fail, typename Call>
+std::int32_t WithNarrowNames(const char16_t *Source, const char16_t *Destination,
+                             std::uint32_t codePage, Fail fail, Call call) {
+    return NarrowName::With(Source, codePage, fail, [&](const char *source) {
+        return NarrowName::With(Destination, codePage, fail, [&](const char *destination) {
+            const std::int32_t result = call(source, destination);
+            return result < 0 ? result : 0;
+        });
+    });
 }
 
 }  // namespace
@@ -93,30 +124,33 @@ std::int32_t Tresk::CopyFile_(const char16_t *SourceFileName, const char16_t *De
         return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (UsesUnicodeCalls()) return CopyNamed(SourceFileName, DestFileName, Overwrite, fail);
-    return NarrowName::With(SourceFileName, m_codePage, fail, [&](const char *source) {
-        return NarrowName::With(DestFileName, m_codePage, fail, [&](const char *destination) {
-            const std::int32_t result = CopyFile_(source, destination, Overwrite);
-            return result < 0 ? result : 0;
-        });
-    });
+    return WithNarrowNames(SourceFileName, DestFileName, m_codePage, fail,
+                           [&](const char *source, const char *destination) {
+                               return CopyFile_(source, destination, Overwrite);
+                           });
 }
 
-// A move is a copy followed by a delete of the source: when the delete fails both files remain.
 std::int32_t Tresk::MoveFile_(const char *SourceFileName, const char *DestFileName, int Overwrite) {
-    if (const std::int32_t result = CopyFile_(SourceFileName, DestFileName, Overwrite);
-        result != 0) {
-        return result;
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (SourceFileName == nullptr || DestFileName == nullptr) {
+        return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    return DeleteFile_(SourceFileName);
+    return MoveNamed(SourceFileName, DestFileName, Overwrite, fail);
 }
 
 std::int32_t Tresk::MoveFile_(const char16_t *SourceFileName, const char16_t *DestFileName,
                               int Overwrite) {
-    if (const std::int32_t result = CopyFile_(SourceFileName, DestFileName, Overwrite);
-        result != 0) {
-        return result;
+    ClearError();
+    const auto fail = FailureRecorder();
+    if (SourceFileName == nullptr || DestFileName == nullptr) {
+        return fail(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    return DeleteFile_(SourceFileName);
+    if (UsesUnicodeCalls()) return MoveNamed(SourceFileName, DestFileName, Overwrite, fail);
+    return WithNarrowNames(SourceFileName, DestFileName, m_codePage, fail,
+                           [&](const char *source, const char *destination) {
+                               return MoveFile_(source, destination, Overwrite);
+                           });
 }
 
 std::int32_t Tresk::DeleteFile_(const char *FileName) {

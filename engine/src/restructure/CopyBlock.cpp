@@ -66,7 +66,8 @@ std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t B
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     if (CopyPosition + length > destinationSize) {
-        const std::int32_t grown = destination->SetSize(CopyPosition + length);
+        const std::int32_t grown =
+            TreskHelpers::GrowWithRoom(*destination, CopyPosition + length);
         if (grown < 0) return TreskHelpers::FailWith(*this, destination, grown);
     }
     if (oneFile) {

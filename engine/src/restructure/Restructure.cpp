@@ -17,7 +17,10 @@ std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     const std::int32_t position = FilePosition < 0 ? size : FilePosition;
-    if (const std::int32_t grown = SetSize(size + BlockSize); grown < 0) return grown;
+    if (const std::int32_t grown = TreskHelpers::GrowWithRoom(*this, size + BlockSize);
+        grown < 0) {
+        return grown;
+    }
     const std::int32_t tail = size - position;
     if (tail == 0) return size + BlockSize;
     const std::int32_t newSize = GetSize();

@@ -1,6 +1,8 @@
 // Copying, moving and deleting files by name, and the forwarders with the platform's names.
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "FileSystemTest.h"
 
 namespace {
@@ -108,6 +110,28 @@ TEST_F(EngineFileSystemMove, MovesAcrossNamesAndFolders) {
         EXPECT_FALSE(FileExists(m_source));
         EXPECT_EQ(ReadWholeFile(moved), kSource);
         ASSERT_EQ(MoveFile(form, moved, m_source, 0), 0);
+    }
+}
+
+// A move onto the file itself, under any of its names, keeps the file; without Overwrite the
+// existing destination refuses it as any other would.
+TEST_F(EngineFileSystemMove, OntoTheFileItselfChangesNothing) {
+    ASSERT_EQ(link(m_source.c_str(), PathOf("hard link.bin").c_str()), 0);
+    const std::string names[] = {m_source, Folder() + "/./source.bin",
+                                 Folder() + "/folder/../source.bin", PathOf("hard link.bin")};
+    for (const Form form : kForms) {
+        for (const std::string &name : names) {
+            SCOPED_TRACE(std::string(NameOf(form)) + " " + name);
+            faultplan::Scope plan;
+            EXPECT_EQ(MoveFile(form, m_source, name, 1), 0);
+            EXPECT_TRUE(Clean(m_file));
+            EXPECT_EQ(faultplan::Calls(Service::DeleteFile), 0u);
+            EXPECT_EQ(ReadWholeFile(m_source), kSource);
+            EXPECT_EQ(ReadWholeFile(name), kSource);
+            EXPECT_TRUE(FailedWith(m_file, MoveFile(form, m_source, name, 0), ZVX_FAILURE_FILE,
+                                   ERROR_FILE_EXISTS));
+            EXPECT_EQ(ReadWholeFile(m_source), kSource);
+        }
     }
 }
 

@@ -45,8 +45,8 @@ protected:
     Bytes m_original;
 };
 
-// Expand(0, 10) moves the tail last chunk first: a resize seek, then a seek before each read and
-// each write. After a failure the file has its new size; the moved chunks stand at the end and
+// Expand(0, 10) takes the room for the growth, then moves the tail last chunk first with a seek
+// before each read and each write. After a failure the file has its new size; the moved chunks stand at the end and
 // the rest holds the old bytes where they were, so the moved bytes are there twice and none is
 // missing.
 TEST_F(EngineRestructureFailure, ExpandStoppedInTheMiddleOfItsMove) {
@@ -64,10 +64,10 @@ TEST_F(EngineRestructureFailure, ExpandStoppedInTheMiddleOfItsMove) {
         {"a short second read", [] { ASSERT_TRUE(ShortenCall(Service::ReadFile, 2, 1000)); },
          ZVX_FAILURE_READ, ERROR_INVALID_DATA, kChunk},
         {"the second read's seek",
-         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 4, ERROR_IO_DEVICE)); },
+         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 3, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETPOS, ERROR_IO_DEVICE, kChunk},
         {"the second write's seek",
-         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 5, ERROR_IO_DEVICE)); },
+         [] { ASSERT_TRUE(FailCall(Service::SetFilePointer, 4, ERROR_IO_DEVICE)); },
          ZVX_FAILURE_SETPOS, ERROR_IO_DEVICE, kChunk},
     };
     const std::int32_t newSize = kSize + kDistance;
@@ -143,7 +143,7 @@ TEST_F(EngineRestructureFailure, CopyWithinOneFileStoppedInTheMiddle) {
         std::int32_t size;
         std::int32_t copied;
     } cases[] = {
-        {"the resize", Service::SetEndOfFile, 1, ZVX_FAILURE_SETSIZE, kSize, 0},
+        {"the room for the growth", Service::AllocateFileRange, 1, ZVX_FAILURE_SETSIZE, kSize, 0},
         {"the second read", Service::ReadFile, 2, ZVX_FAILURE_READ, kSize + length, kChunk},
         {"the second write", Service::WriteFile, 2, ZVX_FAILURE_WRITE, kSize + length, kChunk},
     };
@@ -234,7 +234,7 @@ TEST_F(EngineRestructureBetweenFailure, TheOtherObjectsSizeOrGrowthFails) {
     } cases[] = {
         {"the size of the other object as the source", Service::GetFileSize, 1,
          ZVX_FAILURE_GETSIZE},
-        {"the growth of the other object as the destination", Service::SetEndOfFile, 0,
+        {"the growth of the other object as the destination", Service::AllocateFileRange, 0,
          ZVX_FAILURE_SETSIZE},
     };
     for (const auto &c : cases) {

@@ -5,16 +5,27 @@
 #include <string>
 
 #include "Apartment.h"
+#include "ErrorObject.h"
+#include "Guarded.h"
 #include "GuidText.h"
 #include "Modules.h"
 #include "RegistryStore.h"
+#include "Utf16.h"
 
 namespace {
 
-// The module path under CLSID\{clsid}\InprocServer32.
+// The module path under CLSID\{clsid}\InprocServer32. A relative path would load whatever the
+// current folder holds under that name: it is refused.
 HRESULT ServerPath(REFCLSID clsid, std::string *path) {
     std::string key = "CLSID\\" + com::GuidText(clsid) + "\\InprocServer32";
     LONG status = com::registry::ReadValue(key, "", path);
+    if (status == ERROR_SUCCESS && !path->empty() && (*path)[0] != '/') {
+        com::ReportError(
+            u"CoGetClassObject",
+            com::ToUtf16("The module path " + *path + " registered for the class " +
+                         com::GuidText(clsid) + " is not absolute: register the module again."));
+        return CO_E_DLLNOTFOUND;
+    }
     if (status == ERROR_SUCCESS && !path->empty()) return S_OK;
     return status == ERROR_FILE_NOT_FOUND || status == ERROR_SUCCESS ? REGDB_E_CLASSNOTREG
                                                                      : REGDB_E_READREGDB;
@@ -25,16 +36,18 @@ HRESULT ServerPath(REFCLSID clsid, std::string *path) {
 extern "C" {
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID *ppv) {
-    if (ppv == nullptr) return E_INVALIDARG;
-    *ppv = nullptr;
-    if (!com::InApartment()) return CO_E_NOTINITIALIZED;
-    if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-    std::string path;
-    HRESULT status = ServerPath(rclsid, &path);
-    DllGetClassObjectFunction entry = nullptr;
-    if (SUCCEEDED(status)) status = com::ClassObjectEntry(path, &entry);
-    if (FAILED(status)) return status;
-    return entry(rclsid, riid, ppv);
+    return com::Guarded([&]() -> HRESULT {
+        if (ppv == nullptr) return E_INVALIDARG;
+        *ppv = nullptr;
+        if (!com::InApartment()) return CO_E_NOTINITIALIZED;
+        if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+        std::string path;
+        HRESULT status = ServerPath(rclsid, &path);
+        DllGetClassObjectFunction entry = nullptr;
+        if (SUCCEEDED(status)) status = com::ClassObjectEntry(path, &entry);
+        if (FAILED(status)) return status;
+        return entry(rclsid, riid, ppv);
+    });
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown *pUnkOuter, DWORD dwClsContext, REFIID riid,

@@ -3,12 +3,16 @@
 #include <winapi/ComErrors.h>
 #include <winapi/TypeLib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "Guarded.h"
 #include "GuidText.h"
 #include "ModuleImage.h"
 #include "RegistryStore.h"
@@ -32,11 +36,36 @@ HRESULT LibraryFromImage(const std::uint8_t *data, std::size_t size, ITypeLib **
     return com::typelib::TypeLibrary::Create(std::move(model), library);
 }
 
-bool ReadFile(const std::string &path, std::vector<std::uint8_t> *bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Reads `size` bytes, all that a regular file of that size holds.
+HRESULT ReadWhole(int fd, std::size_t size, std::vector<std::uint8_t> *bytes) {
+    bytes->resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes->data() + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return TYPE_E_CANTLOADLIBRARY;
+        done += static_cast<std::size_t>(got);
+    }
+    return S_OK;
+}
+
+// What a library file may be: a regular file of a bounded size (a module with its image, or an
+// image alone), so that a folder, a device or a pipe in its place is refused, never waited on.
+constexpr off_t kLargestLibraryFile = off_t{256} << 20;
+
+// The file's bytes: S_OK, TYPE_E_CANTLOADLIBRARY for a name that cannot be read,
+// TYPE_E_UNSUPFORMAT for what is no regular file or is too large, E_OUTOFMEMORY.
+HRESULT ReadLibraryFile(const std::string &path, std::vector<std::uint8_t> *bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TYPE_E_CANTLOADLIBRARY;
+    struct stat status;
+    HRESULT result = TYPE_E_UNSUPFORMAT;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size <= kLargestLibraryFile) {
+        result = ReadWhole(fd, static_cast<std::size_t>(status.st_size), bytes);
+    }
+    ::close(fd);
+    return result;
 }
 
 // A module's image: the first one in its section, which may hold more after it.
@@ -78,11 +107,14 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-// TypeLib\{libid}\{version}\{lcid}\win64 for the locale, its primary language, or neutral.
+// TypeLib\{libid}\{version}\{lcid}\win64 for the locale, its primary language, or neutral. A
+// relative path is refused: it would load whatever the current folder holds under that name.
 HRESULT RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::string *path) {
     LONG status = ERROR_SUCCESS;
     auto *store = com::registry::Store::ForThread(&status);
     if (store == nullptr) return TYPE_E_REGISTRYACCESS;
+    com::registry::Transaction transaction(store, com::registry::Intent::Read);
+    if (transaction.status() != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
     com::registry::KeyId key;
     std::string version;
     std::string base = "TypeLib\\" + com::GuidText(libid);
@@ -92,7 +124,7 @@ HRESULT RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::st
     for (LCID locale : {lcid, lcid & 0x3FFu, 0u}) {
         std::string key = base + "\\" + version + "\\" + Hex(locale) + "\\win64";
         if (com::registry::ReadValue(key, "", path) == ERROR_SUCCESS && !path->empty())
-            return S_OK;
+            return (*path)[0] == '/' ? S_OK : TYPE_E_CANTLOADLIBRARY;
     }
     return TYPE_E_LIBNOTREGISTERED;
 }
@@ -104,26 +136,31 @@ extern "C" {
 HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib **pptlib) {
     if (szFile == nullptr || pptlib == nullptr) return E_INVALIDARG;
     *pptlib = nullptr;
-    std::u16string name(szFile);
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(com::ToUtf8(name), &bytes)) {
-        if (!IsStandardLibraryName(name)) return TYPE_E_CANTLOADLIBRARY;
-        return LibraryFromImage(com::kStdole2Image, com::kStdole2ImageSize, pptlib);
-    }
-    if (com::typelib::IsImage(bytes.data(), bytes.size()))
-        return LibraryFromImage(bytes.data(), bytes.size(), pptlib);
-    if (com::typelib::IsElf(bytes.data(), bytes.size())) return LibraryFromModule(bytes, pptlib);
-    return TYPE_E_UNSUPFORMAT;
+    return com::Guarded([&] {
+        std::u16string name(szFile);
+        std::vector<std::uint8_t> bytes;
+        const HRESULT read = ReadLibraryFile(com::ToUtf8(name), &bytes);
+        if (read == TYPE_E_CANTLOADLIBRARY && IsStandardLibraryName(name))
+            return LibraryFromImage(com::kStdole2Image, com::kStdole2ImageSize, pptlib);
+        if (FAILED(read)) return read;
+        if (com::typelib::IsImage(bytes.data(), bytes.size()))
+            return LibraryFromImage(bytes.data(), bytes.size(), pptlib);
+        if (com::typelib::IsElf(bytes.data(), bytes.size()))
+            return LibraryFromModule(bytes, pptlib);
+        return TYPE_E_UNSUPFORMAT;
+    });
 }
 
 HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
                        ITypeLib **pptlib) {
     if (pptlib == nullptr) return E_INVALIDARG;
     *pptlib = nullptr;
-    std::string path;
-    HRESULT status = RegisteredPath(rguid, wVerMajor, wVerMinor, lcid, &path);
-    if (FAILED(status)) return status;
-    return LoadTypeLib(com::ToUtf16(path).c_str(), pptlib);
+    return com::Guarded([&] {
+        std::string path;
+        HRESULT status = RegisteredPath(rguid, wVerMajor, wVerMinor, lcid, &path);
+        if (FAILED(status)) return status;
+        return LoadTypeLib(com::ToUtf16(path).c_str(), pptlib);
+    });
 }
 
 }  // extern "C"

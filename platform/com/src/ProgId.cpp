@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Guarded.h"
 #include "GuidText.h"
 #include "RegistryStore.h"
 #include "Utf16.h"
@@ -31,30 +32,34 @@ std::string CurrentProgId(std::string progId) {
 extern "C" {
 
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
-    if (lpszProgID == nullptr || lpclsid == nullptr) return E_INVALIDARG;
-    std::string progId = com::ToUtf8(lpszProgID);
-    if (progId.empty() || progId.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
-    std::string text;
-    LONG status = com::registry::ReadValue(CurrentProgId(progId) + "\\CLSID", "", &text);
-    if (status != ERROR_SUCCESS)
-        status = com::registry::ReadValue(progId + "\\CLSID", "", &text);
-    if (status != ERROR_SUCCESS || text.empty() || text.front() != '{') return CO_E_CLASSSTRING;
-    return CLSIDFromString(com::ToUtf16(text).c_str(), lpclsid);
+    return com::Guarded([&]() -> HRESULT {
+        if (lpszProgID == nullptr || lpclsid == nullptr) return E_INVALIDARG;
+        std::string progId = com::ToUtf8(lpszProgID);
+        if (progId.empty() || progId.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
+        std::string text;
+        LONG status = com::registry::ReadValue(CurrentProgId(progId) + "\\CLSID", "", &text);
+        if (status != ERROR_SUCCESS)
+            status = com::registry::ReadValue(progId + "\\CLSID", "", &text);
+        if (status != ERROR_SUCCESS || text.empty() || text.front() != '{') return CO_E_CLASSSTRING;
+        return CLSIDFromString(com::ToUtf16(text).c_str(), lpclsid);
+    });
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR *lplpszProgID) {
-    if (lplpszProgID == nullptr) return E_INVALIDARG;
-    *lplpszProgID = nullptr;
-    std::string text;
-    LONG status = com::registry::ReadValue("CLSID\\" + com::GuidText(clsid) + "\\ProgID", "",
-                                           &text);
-    if (status != ERROR_SUCCESS || text.empty()) return REGDB_E_CLASSNOTREG;
-    std::u16string progId = com::ToUtf16(text);
-    std::size_t bytes = (progId.size() + 1) * sizeof(char16_t);
-    *lplpszProgID = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-    if (*lplpszProgID == nullptr) return E_OUTOFMEMORY;
-    std::memcpy(*lplpszProgID, progId.c_str(), bytes);
-    return S_OK;
+    return com::Guarded([&]() -> HRESULT {
+        if (lplpszProgID == nullptr) return E_INVALIDARG;
+        *lplpszProgID = nullptr;
+        std::string text;
+        LONG status =
+            com::registry::ReadValue("CLSID\\" + com::GuidText(clsid) + "\\ProgID", "", &text);
+        if (status != ERROR_SUCCESS || text.empty()) return REGDB_E_CLASSNOTREG;
+        std::u16string progId = com::ToUtf16(text);
+        std::size_t bytes = (progId.size() + 1) * sizeof(char16_t);
+        *lplpszProgID = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        if (*lplpszProgID == nullptr) return E_OUTOFMEMORY;
+        std::memcpy(*lplpszProgID, progId.c_str(), bytes);
+        return S_OK;
+    });
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 // Running a registry script against the registry store.
-#include <winapi/Registrar.h>
 #include <winapi/ComErrors.h>
+#include <winapi/Registrar.h>
 
 #include "ErrorObject.h"
+#include "Guarded.h"
 #include "RegistrarScript.h"
 #include "RegistryStore.h"
 #include "Utf16.h"
@@ -41,8 +42,8 @@ LONG KeepButEmpty(Store *store, KeyId parent, const ScriptKey &key);
 
 LONG Unregister(Store *store, KeyId parent, const std::vector<ScriptKey> &keys) {
     for (const ScriptKey &key : keys) {
-        LONG status = key.noRemove ? KeepButEmpty(store, parent, key)
-                                   : DeleteChild(store, parent, key.name);
+        LONG status =
+            key.noRemove ? KeepButEmpty(store, parent, key) : DeleteChild(store, parent, key.name);
         if (status != ERROR_SUCCESS) return status;
     }
     return ERROR_SUCCESS;
@@ -83,21 +84,23 @@ extern "C" {
 
 HRESULT RegistrarRunScript(LPCSTR script, const REGISTRAR_REPLACEMENT *replacements,
                            UINT replacementCount, BOOL doRegister) {
-    if (script == nullptr || (replacements == nullptr && replacementCount != 0))
-        return E_INVALIDARG;
-    std::map<std::string, std::string> values;
-    for (UINT i = 0; i < replacementCount; ++i) {
-        if (replacements[i].name == nullptr || replacements[i].value == nullptr)
+    return com::Guarded([&]() -> HRESULT {
+        if (script == nullptr || (replacements == nullptr && replacementCount != 0))
             return E_INVALIDARG;
-        values[replacements[i].name] = replacements[i].value;
-    }
-    std::string fault;
-    auto text = com::registrar::Substitute(script, values, &fault);
-    if (!text) return Malformed(fault);
-    auto keys = com::registrar::ReadScript(*text, &fault);
-    if (!keys) return Malformed(fault);
-    LONG status = Apply(*keys, doRegister != FALSE);
-    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(status));
+        std::map<std::string, std::string> values;
+        for (UINT i = 0; i < replacementCount; ++i) {
+            if (replacements[i].name == nullptr || replacements[i].value == nullptr)
+                return E_INVALIDARG;
+            values[replacements[i].name] = replacements[i].value;
+        }
+        std::string fault;
+        auto text = com::registrar::Substitute(script, values, &fault);
+        if (!text) return Malformed(fault);
+        auto keys = com::registrar::ReadScript(*text, &fault);
+        if (!keys) return Malformed(fault);
+        LONG status = Apply(*keys, doRegister != FALSE);
+        return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(status));
+    });
 }
 
 }  // extern "C"

@@ -47,9 +47,12 @@ public:
     const std::string &fault() const { return fault_; }
 
 private:
-    // '{' entry* '}'
+    // '{' entry* '}', nested at most kDeepestNesting levels below HKCR.
     void Block(std::vector<ScriptKey> *keys, ScriptKey *owner = nullptr) {
         if (!Expect(Token::kOpen, "'{'")) return;
+        if (++depth_ > kDeepestNesting) {
+            return Fail("keys nest deeper than " + std::to_string(kDeepestNesting) + " levels");
+        }
         while (ok_ && next_.kind != Token::kClose) {
             if (next_.kind == Token::kEnd) return Fail("expected '}'");
             if (SameWord(next_, "val")) {
@@ -59,6 +62,7 @@ private:
                 Key(keys);
             }
         }
+        --depth_;
         Advance();
     }
 
@@ -201,6 +205,7 @@ private:
     int line_ = 1;
     Token next_{Token::kEnd, "", 1};
     bool ok_ = true;
+    int depth_ = 0;
     std::string fault_;
 };
 

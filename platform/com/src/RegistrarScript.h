@@ -18,6 +18,10 @@ struct ScriptKey {
     std::vector<ScriptKey> children;
 };
 
+// How deep blocks of keys may nest below HKEY_CLASSES_ROOT: the tree is read and written by
+// recursion, whose depth this bounds.
+constexpr int kDeepestNesting = 32;
+
 // The keys below HKEY_CLASSES_ROOT, or the fault ("line 3: expected '}'") in `*fault`.
 std::optional<std::vector<ScriptKey>> ReadScript(const std::string &script, std::string *fault);
 

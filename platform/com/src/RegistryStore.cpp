@@ -1,20 +1,22 @@
 #include "RegistryStore.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include <winapi/ComErrors.h>
+
+#include "RegistryFile.h"
 
 namespace com::registry {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 60000;
+// How long a writer waits for another one's transaction to end before it gives up as busy.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSetupTries = 200;
+constexpr int kSetupPauseMs = 5;
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -28,22 +30,6 @@ const char *const kSchema =
     " name TEXT NOT NULL COLLATE NOCASE,"
     " data TEXT NOT NULL,"
     " PRIMARY KEY(key, name)) WITHOUT ROWID;";
-
-// $XDG_DATA_HOME/tresk, else ~/.local/share/tresk.
-std::string StoreFolder() {
-    const char *dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/tresk";
-    const char *home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share/tresk";
-}
-
-bool MakeFolders(const std::string &folder) {
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-        std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
 
 // Reset on destruction, so that a cached statement is ready for its next use.
 class Step {
@@ -62,6 +48,8 @@ public:
                           SQLITE_TRANSIENT);
     }
     int Run() { return sqlite3_step(statement_); }
+    // Ends the statement early, so that it holds no read of the database any longer.
+    void Finish() { sqlite3_reset(statement_); }
     std::int64_t Integer(int column) { return sqlite3_column_int64(statement_, column); }
     std::string Text(int column) {
         auto text = reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
@@ -74,10 +62,11 @@ private:
 };
 
 LONG ReadFailure(int code) {
-    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS : ERROR_CANTREAD;
+    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS
+                                                     : StoreError(code, ERROR_CANTREAD);
 }
 LONG WriteResult(int code) {
-    return code == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return code == SQLITE_DONE ? ERROR_SUCCESS : StoreError(code, ERROR_CANTWRITE);
 }
 
 // The first name of a backslash-separated path and the rest after it.
@@ -100,7 +89,7 @@ struct ThreadStore {
 thread_local ThreadStore threadStore;
 
 Store *Store::ForThread(LONG *error) {
-    std::string folder = StoreFolder();
+    std::string folder = RegistryFolder();
     std::string path = folder + "/registry.db";
     if (threadStore.process != ::getpid()) {
         static_cast<void>(threadStore.store.release());
@@ -108,19 +97,19 @@ Store *Store::ForThread(LONG *error) {
     }
     if (threadStore.store && threadStore.store->path_ == path) return threadStore.store.get();
     threadStore.store.reset();
-    sqlite3 *database = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (!MakeFolders(folder) || sqlite3_open_v2(path.c_str(), &database, flags, nullptr) != 0) {
-        sqlite3_close(database);
-        *error = ERROR_BADDB;
+    Access access = Access::ReadWrite;
+    LONG status = ERROR_SUCCESS;
+    sqlite3 *database = OpenRegistry(folder, path, &access, &status);
+    if (database == nullptr) {
+        *error = status;
         return nullptr;
     }
     sqlite3_busy_timeout(database, kBusyTimeoutMs);
     std::unique_ptr<Store> store(new Store(database, path));
-    LONG status = store->Execute("PRAGMA foreign_keys = ON");
-    if (status == ERROR_SUCCESS) status = store->CreateSchema();
+    status = store->Execute("PRAGMA foreign_keys = ON");
+    if (status == ERROR_SUCCESS) status = store->PrepareSchema(access == Access::ReadWrite);
     if (status != ERROR_SUCCESS) {
-        *error = ERROR_BADDB;
+        *error = status;
         return nullptr;
     }
     threadStore.store = std::move(store);
@@ -134,12 +123,45 @@ Store::~Store() {
     sqlite3_close(database_);
 }
 
+// Two openers that set up a new registry at once can hold each other's locks in the way, which
+// SQLite answers at once with busy instead of waiting: the setup, which does nothing twice, is
+// tried again, for a bounded time.
+LONG Store::PrepareSchema(bool writable) {
+    LONG status = ERROR_BUSY;
+    for (int tries = 0; status == ERROR_BUSY && tries < kSetupTries; ++tries) {
+        if (tries > 0) sqlite3_sleep(kSetupPauseMs);
+        status = SetUpSchema(writable);
+    }
+    return status;
+}
+
+// Nothing is written when the schema is there: a read-only registry is read as it is, and an
+// opener does not wait for writers. A writable one keeps its journal ahead of the database
+// (WAL), so that readers never wait for a writer nor see part of its transaction.
+LONG Store::SetUpSchema(bool writable) {
+    Step step(Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                      "name IN ('keys', 'vals')"));
+    if (!step.valid()) return PrepareFailure();
+    const int code = step.Run();
+    if (code != SQLITE_ROW) return StoreError(code, ERROR_CANTREAD);
+    const bool present = step.Integer(0) == 2;
+    step.Finish();
+    if (!writable) return present ? ERROR_SUCCESS : ERROR_BADDB;
+    LONG status = Execute("PRAGMA journal_mode = WAL");
+    if (status == ERROR_SUCCESS && !present) status = CreateSchema();
+    return status;
+}
+
 LONG Store::CreateSchema() {
     Transaction transaction(this);
     if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     int code = sqlite3_exec(database_, kSchema, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return ERROR_BADDB;
+    if (code != SQLITE_OK) return StoreError(code, ERROR_CANTWRITE);
     return transaction.Commit();
+}
+
+LONG Store::PrepareFailure() const {
+    return StoreError(sqlite3_errcode(database_), ERROR_BADDB);
 }
 
 sqlite3_stmt *Store::Prepare(const char *sql) {
@@ -153,17 +175,18 @@ sqlite3_stmt *Store::Prepare(const char *sql) {
 
 LONG Store::Execute(const char *sql) {
     Step step(Prepare(sql));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     int code = step.Run();
-    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return code == SQLITE_DONE || code == SQLITE_ROW ? ERROR_SUCCESS
+                                                     : StoreError(code, ERROR_CANTWRITE);
 }
 
-LONG Store::Begin() {
+LONG Store::Begin(Intent intent) {
     if (depth_ > 0) {
         ++depth_;
         return ERROR_SUCCESS;
     }
-    LONG status = Execute("BEGIN IMMEDIATE");
+    LONG status = Execute(intent == Intent::Read ? "BEGIN" : "BEGIN IMMEDIATE");
     if (status == ERROR_SUCCESS) {
         depth_ = 1;
         rollbackOnly_ = false;
@@ -192,7 +215,7 @@ void Store::Rollback() {
 
 LONG Store::Exists(KeyId key) {
     Step step(Prepare("SELECT 1 FROM keys WHERE id = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     int code = step.Run();
     if (code == SQLITE_ROW) return ERROR_SUCCESS;
@@ -201,7 +224,7 @@ LONG Store::Exists(KeyId key) {
 
 LONG Store::FindChild(KeyId parent, std::string_view name, KeyId *child) {
     Step step(Prepare("SELECT id FROM keys WHERE parent = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, name);
     int code = step.Run();
@@ -217,7 +240,7 @@ LONG Store::CreateChild(KeyId parent, std::string_view name, KeyId *child, bool 
     *created = status == ERROR_FILE_NOT_FOUND;
     if (!*created) return status;
     Step step(Prepare("INSERT INTO keys(parent, name) VALUES(?, ?)"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, name);
     status = WriteResult(step.Run());
@@ -250,7 +273,7 @@ LONG Store::CreatePath(KeyId parent, std::string_view path, KeyId *key, bool *cr
 
 LONG Store::ChildName(KeyId parent, std::uint32_t index, std::string *name) {
     Step step(Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, parent);
     step.Bind(2, static_cast<std::int64_t>(index));
     int code = step.Run();
@@ -263,7 +286,7 @@ LONG Store::ChildName(KeyId parent, std::uint32_t index, std::string *name) {
 
 LONG Store::HasChildren(KeyId key, bool *result) {
     Step step(Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     int code = step.Run();
     *result = code == SQLITE_ROW;
@@ -273,21 +296,21 @@ LONG Store::HasChildren(KeyId key, bool *result) {
 LONG Store::DeleteKey(KeyId key) {
     if (key == kRootKey) return ERROR_ACCESS_DENIED;
     Step step(Prepare("DELETE FROM keys WHERE id = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
 
 LONG Store::DeleteChildren(KeyId key) {
     Step step(Prepare("DELETE FROM keys WHERE parent = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
 
 LONG Store::SetValue(KeyId key, std::string_view name, std::string_view data) {
     Step step(Prepare("INSERT OR REPLACE INTO vals(key, name, data) VALUES(?, ?, ?)"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     step.Bind(3, data);
@@ -296,7 +319,7 @@ LONG Store::SetValue(KeyId key, std::string_view name, std::string_view data) {
 
 LONG Store::GetValue(KeyId key, std::string_view name, std::string *data) {
     Step step(Prepare("SELECT data FROM vals WHERE key = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     int code = step.Run();
@@ -309,7 +332,7 @@ LONG Store::GetValue(KeyId key, std::string_view name, std::string *data) {
 
 LONG Store::DeleteValue(KeyId key, std::string_view name) {
     Step step(Prepare("DELETE FROM vals WHERE key = ? AND name = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     step.Bind(2, name);
     LONG status = WriteResult(step.Run());
@@ -319,7 +342,7 @@ LONG Store::DeleteValue(KeyId key, std::string_view name) {
 
 LONG Store::DeleteValues(KeyId key) {
     Step step(Prepare("DELETE FROM vals WHERE key = ?"));
-    if (!step.valid()) return ERROR_BADDB;
+    if (!step.valid()) return PrepareFailure();
     step.Bind(1, key);
     return WriteResult(step.Run());
 }
@@ -332,9 +355,15 @@ LONG ReadValue(std::string_view path, std::string_view name, std::string *value)
     LONG status = ERROR_SUCCESS;
     Store *store = Store::ForThread(&status);
     if (store == nullptr) return status;
+    Transaction transaction(store, Intent::Read);
+    if (transaction.status() != ERROR_SUCCESS) return transaction.status();
     KeyId key;
     status = store->OpenPath(kRootKey, path, &key);
-    return status == ERROR_SUCCESS ? store->GetValue(key, name, value) : status;
+    if (status == ERROR_SUCCESS) status = store->GetValue(key, name, value);
+    // A read that found nothing ends as one that found something: it changed nothing that a
+    // transaction around it would have to undo.
+    const LONG ended = transaction.Commit();
+    return status != ERROR_SUCCESS ? status : ended;
 }
 
 }  // namespace com::registry

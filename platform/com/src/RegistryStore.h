@@ -6,7 +6,10 @@
 //        PRIMARY KEY(key, name))                               -- name '' is the default value
 //
 // Each thread has its own connection; SQLite's locking makes concurrent writers in several
-// threads and processes safe, and a Transaction makes a group of changes atomic.
+// threads and processes safe, and a Transaction makes a group of changes atomic and a group of
+// reads one consistent view. The file is the user's own: created 0600, a link in its place and
+// a file or folder that another user owns or can write are refused; a file that cannot be
+// written is opened for reading only.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +27,15 @@ namespace com::registry {
 using KeyId = std::int64_t;
 constexpr KeyId kRootKey = 1;
 
+// A transaction that only reads sees one state of the registry and waits for no writer; one
+// that writes waits, for a bounded time, for the other writers' transactions to end.
+enum class Intent { Read, Write };
+
 class Store {
 public:
     // The calling thread's store, opened on first use and opened again when $XDG_DATA_HOME
-    // names another folder; null with `*error` set when it cannot be opened.
+    // names another folder; null with `*error` set when it cannot be opened (ERROR_ACCESS_DENIED
+    // with the reason as the thread's error object for a file that is not the user's own).
     static Store *ForThread(LONG *error);
 
     ~Store();
@@ -49,8 +57,8 @@ public:
     LONG DeleteValue(KeyId key, std::string_view name);
     LONG DeleteValues(KeyId key);
 
-    // Transactions nest: only the outermost begins and ends one.
-    LONG Begin();
+    // Transactions nest: only the outermost begins and ends one, with its intent.
+    LONG Begin(Intent intent);
     LONG Commit();
     void Rollback();
 
@@ -58,6 +66,9 @@ private:
     Store(sqlite3 *database, std::string path);
     sqlite3_stmt *Prepare(const char *sql);
     LONG Execute(const char *sql);
+    LONG PrepareFailure() const;
+    LONG PrepareSchema(bool writable);
+    LONG SetUpSchema(bool writable);
     LONG CreateSchema();
 
     sqlite3 *database_;
@@ -73,7 +84,8 @@ private:
 // rolls them back.
 class Transaction {
 public:
-    explicit Transaction(Store *store) : store_(store), status_(store->Begin()) {}
+    explicit Transaction(Store *store, Intent intent = Intent::Write)
+        : store_(store), status_(store->Begin(intent)) {}
     ~Transaction() {
         if (status_ == 0 && !done_) store_->Rollback();
     }

@@ -13,6 +13,7 @@ constexpr char kMagic[8] = {'T', 'R', 'S', 'K', 'T', 'L', 'B', '\0'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kHeaderSize = 52;
 constexpr std::uint16_t kMostPointers = 3;
+constexpr std::size_t kCopiesPerByte = 2;
 
 // ---- writing ----
 
@@ -309,11 +310,20 @@ private:
 
     bool String(Cursor *cursor, std::u16string *text) {
         std::uint32_t index = cursor->Get32();
-        if (index >= strings_.size()) {
+        if (index >= strings_.size() || !Copy(strings_[index], text)) {
             cursor->Fail();
             return false;
         }
-        *text = strings_[index];
+        return true;
+    }
+
+    // Every reference copies its string: the copies together may hold at most kCopiesPerByte
+    // bytes for each byte of the image, so that a crafted image whose many references name one
+    // long string is refused rather than read into many times its size.
+    bool Copy(const std::u16string &from, std::u16string *to) {
+        copiedBytes_ += from.size() * sizeof(char16_t);
+        if (copiedBytes_ > kCopiesPerByte * size_) return false;
+        *to = from;
         return true;
     }
 
@@ -382,8 +392,7 @@ private:
         std::uint64_t bits = cursor->Get(8);
         if (!IsConstantType(value->vt)) return false;
         if (value->vt == VT_BSTR) {
-            if (bits >= strings_.size()) return false;
-            value->text = strings_[bits];
+            if (bits >= strings_.size() || !Copy(strings_[bits], &value->text)) return false;
         } else if (value->vt == VT_R4 || value->vt == VT_R8) {
             std::memcpy(&value->real, &bits, sizeof(bits));
         } else {
@@ -478,6 +487,7 @@ private:
     std::vector<std::u16string> strings_;
     std::uint32_t typeCount_ = 0;
     std::uint32_t externalCount_ = 0;
+    std::size_t copiedBytes_ = 0;
 };
 
 }  // namespace

@@ -20,7 +20,8 @@
 //   value     u16 vt, 6 bytes 0, 8 bytes: the integer, the double's bits, or a string index
 //
 // A GUID is its 16 bytes in memory order. Reading checks every offset, count, index and code:
-// a corrupt image is refused, never read beyond its end.
+// a corrupt image is refused, never read beyond its end. The strings that the references copy may
+// take at most twice the image's size: the model stays within a small multiple of it.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Guarded.h"
 #include "GuidText.h"
 #include "RegistryStore.h"
 #include "Utf16.h"
@@ -137,12 +138,7 @@ LONG UnregisterInterfaces(Store *store, const std::string &path, const std::stri
     return status;
 }
 
-}  // namespace
-
-extern "C" {
-
-HRESULT RegisterTypeLib(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-    if (ptlib == nullptr || szFullPath == nullptr) return E_INVALIDARG;
+HRESULT RegisterLibraryFile(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
     TLIBATTR *attributes = nullptr;
     HRESULT result = ptlib->GetLibAttr(&attributes);
     if (FAILED(result)) return result;
@@ -160,7 +156,8 @@ HRESULT RegisterTypeLib(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
     return status == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
-HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND) {
+HRESULT UnregisterLibraryVersion(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+                                 SYSKIND) {
     LONG status = ERROR_SUCCESS;
     Store *store = Store::ForThread(&status);
     if (store == nullptr) return TYPE_E_REGISTRYACCESS;
@@ -171,6 +168,7 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
     KeyId key;
     status = transaction.status();
     if (status == ERROR_SUCCESS) status = store->OpenPath(com::registry::kRootKey, versionKey, &key);
+    if (status == ERROR_FILE_NOT_FOUND) return TYPE_E_LIBNOTREGISTERED;
     if (status != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
     std::string path;
     com::registry::ReadValue(versionKey + "\\" + Hex(lcid) + "\\win64", "", &path);
@@ -184,6 +182,23 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
     if (status == ERROR_SUCCESS && !versionsLeft) status = store->DeleteKey(library);
     if (status == ERROR_SUCCESS) status = transaction.Commit();
     return status == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The path is stored as given and must be absolute.
+HRESULT RegisterTypeLib(ITypeLib *ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+    if (ptlib == nullptr || szFullPath == nullptr || szFullPath[0] != u'/') return E_INVALIDARG;
+    return com::Guarded([&] { return RegisterLibraryFile(ptlib, szFullPath, szHelpDir); });
+}
+
+// TYPE_E_LIBNOTREGISTERED when that version is not registered.
+HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+                          SYSKIND syskind) {
+    return com::Guarded(
+        [&] { return UnregisterLibraryVersion(libID, wVerMajor, wVerMinor, lcid, syskind); });
 }
 
 }  // extern "C"

@@ -13,6 +13,7 @@ set(TRESKCOM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Registrar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistrarScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShapedCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskMemory.cpp

@@ -1,5 +1,6 @@
 #include <winapi/ComErrors.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "ComponentFixture.h"
@@ -64,6 +65,22 @@ TEST_F(ClassCreation, FailuresHaveTheirResults) {
                                    reinterpret_cast<void **>(&elsewhere)),
                   CO_E_NOTINITIALIZED);
     }).join();
+}
+
+// A module path relative to the current folder is refused, whatever that folder holds.
+TEST_F(ClassCreation, ARelativeModulePathIsRefused) {
+    std::filesystem::copy_file(COMPONENT_PATH, folder_.Path("calculator.so"));
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Path());
+    ASSERT_EQ(SetValue(u"CLSID\\{0BADC0DE-0001-0002-0304-05060708090A}\\InprocServer32", u"",
+                       u"./calculator.so"),
+              0);
+    IUnknown *object = nullptr;
+    EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               reinterpret_cast<void **>(&object)),
+              CO_E_DLLNOTFOUND);
+    EXPECT_EQ(object, nullptr);
+    std::filesystem::current_path(current);
 }
 
 TEST_F(ClassCreation, ModuleUnloadsOnlyWhenItSaysSo) {

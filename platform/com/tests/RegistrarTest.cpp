@@ -39,6 +39,11 @@ HRESULT RunScript(const char *script, BOOL doRegister, const char *module = "/op
     return RegistrarRunScript(script, &replacement, 1, doRegister);
 }
 
+std::u16string Text16(int number) {
+    const std::string text = std::to_string(number);
+    return std::u16string(text.begin(), text.end());
+}
+
 std::string ModuleWithDoubledQuotes(const std::string &path) {
     std::string out;
     for (char c : path) {
@@ -107,6 +112,40 @@ TEST_F(Registrar, MalformedScriptsWriteNothingAndSayWhere) {
         error->Release();
         EXPECT_FALSE(KeyExists(u"Key"));
     }
+}
+
+// A script of `levels` keys each inside the one before, named K0, K1, ...
+std::string NestedScript(int levels) {
+    std::string script = "HKCR\n{\n";
+    for (int level = 0; level < levels; ++level) script += "K" + std::to_string(level) + " {\n";
+    for (int level = 0; level < levels; ++level) script += "}\n";
+    return script + "}\n";
+}
+
+// Keys nest 32 levels deep at most (the block below HKCR counts as the first); deeper is a fault
+// of the script, however deep, not a crash.
+TEST_F(Registrar, NestingDeeperThanTheLimitIsMalformed) {
+    const std::string deepest = NestedScript(31);
+    ASSERT_EQ(RunScript(deepest.c_str(), TRUE), S_OK);
+    std::u16string path = u"K0";
+    for (int level = 1; level < 31; ++level) path += u"\\K" + Text16(level);
+    EXPECT_TRUE(KeyExists(path));
+    EXPECT_EQ(RunScript(deepest.c_str(), FALSE), S_OK);
+    EXPECT_FALSE(KeyExists(u"K0"));
+    for (const int levels : {32, 5000, 40000}) {
+        SCOPED_TRACE(levels);
+        EXPECT_EQ(RunScript(NestedScript(levels).c_str(), TRUE), E_INVALIDARG);
+        EXPECT_EQ(RunScript(NestedScript(levels).c_str(), FALSE), E_INVALIDARG);
+        EXPECT_FALSE(KeyExists(u"K0"));
+    }
+    IErrorInfo *error = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
+    BSTR description = nullptr;
+    error->GetDescription(&description);
+    EXPECT_NE(std::u16string(description).find(u"keys nest deeper than 32 levels"),
+              std::u16string::npos);
+    SysFreeString(description);
+    error->Release();
 }
 
 }  // namespace

@@ -98,4 +98,27 @@ TEST(TypeLibImage, LoadTypeLibRefusesACorruptFile) {
     EXPECT_EQ(library, nullptr);
 }
 
+// Every reference copies its string: an image whose many functions all name one long text would
+// be read into many times its size. It is refused; the same functions with short texts are read.
+TEST(TypeLibImage, ManyReferencesToOneLongTextAreRefused) {
+    for (const std::size_t textLength : {std::size_t{8}, std::size_t{20000}}) {
+        SCOPED_TRACE(textLength);
+        Library library;
+        library.name = u"Crafted";
+        com::typelib::Type type;
+        type.kind = TKIND_INTERFACE;
+        type.slots = 2000;
+        type.funcs.resize(2000);
+        for (std::uint16_t slot = 0; slot < 2000; ++slot) {
+            type.funcs[slot].slot = slot;
+            type.funcs[slot].result.vt = VT_HRESULT;
+            type.funcs[slot].doc = std::u16string(textLength, u'x');
+        }
+        library.types.push_back(type);
+        const std::vector<std::uint8_t> image = com::typelib::WriteImage(library);
+        EXPECT_EQ(Read(image), textLength == 8 ? S_OK : TYPE_E_INVDATAREAD)
+            << image.size() << " bytes";
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "ComponentFixture.h"
 
 namespace {
@@ -213,6 +215,21 @@ TEST_F(LoadedLibrary, IdsOfNamesIgnoreCaseAndCoverParameters) {
                                             ids.data()),
                   c.status);
         EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// Only a regular file is read as a library: a folder, a device or a pipe is refused at once,
+// never read without end or waited on, and no exception leaves the function.
+TEST(LoadTypeLibFile, WhatIsNoRegularFileIsRefused) {
+    TempFolder folder;
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string &path : {folder.Path(), std::string("/dev/zero"), pipe}) {
+        SCOPED_TRACE(path);
+        ITypeLib *library = reinterpret_cast<ITypeLib *>(1);
+        EXPECT_EQ(LoadTypeLib(std::u16string(path.begin(), path.end()).c_str(), &library),
+                  TYPE_E_UNSUPFORMAT);
+        EXPECT_EQ(library, nullptr);
     }
 }
 

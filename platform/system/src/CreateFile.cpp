@@ -1,4 +1,5 @@
-// CreateFile: open(2) with the access, disposition and sharing of the Windows call. Sharing is an
+// CreateFile: open(2) with the access, disposition and sharing of the Windows call; a file it
+// creates has its folder synced, so that the new name survives a crash. Sharing is an
 // advisory flock: share mode 0 takes an exclusive lock, any other share mode a shared one, so
 // that an exclusive opener and any other opener of this library exclude each other.
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
+#include "FolderSync.h"
 #include "SystemCalls.h"
 #include "Utf8Text.h"
 
@@ -67,6 +69,24 @@ int OpenRetrying(const char *path, int flags) {
     return fd;
 }
 
+// Opens with the disposition's flags and tells whether the open made the file, trying the
+// exclusive creation first. A name that keeps appearing and vanishing between the two tries, or a
+// link to a missing file, is opened as the flags say and counted as made.
+int OpenNotingCreation(const char *path, int flags, bool *created) {
+    *created = (flags & O_CREAT) != 0;
+    if ((flags & (O_CREAT | O_EXCL)) != O_CREAT) return OpenRetrying(path, flags);
+    for (int tries = 0; tries < 2; ++tries) {
+        const int made = OpenRetrying(path, flags | O_EXCL);
+        if (made >= 0 || errno != EEXIST) return made;
+        const int opened = OpenRetrying(path, flags & ~O_CREAT);
+        if (opened >= 0 || errno != ENOENT) {
+            *created = false;
+            return opened;
+        }
+    }
+    return OpenRetrying(path, flags);
+}
+
 bool IsFolder(int fd) {
     struct stat status;
     return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
@@ -85,7 +105,9 @@ HANDLE OpenPath(const char *path, DWORD desiredAccess, DWORD shareMode, DWORD di
     if (!IsDisposition(disposition) || (Truncates(disposition) && !writes)) {
         return FailOpen(ERROR_INVALID_PARAMETER);
     }
-    const int fd = OpenRetrying(path, AccessFlags(desiredAccess) | DispositionFlags(disposition));
+    bool created = false;
+    const int fd = OpenNotingCreation(
+        path, AccessFlags(desiredAccess) | DispositionFlags(disposition), &created);
     if (fd < 0) return FailOpen(WindowsErrorFromPathErrno(errno, path));
     if (IsFolder(fd)) return CloseAndFail(fd, ERROR_ACCESS_DENIED);
     if (LockRetrying(fd, shareMode == 0 ? LOCK_EX : LOCK_SH) != 0) {
@@ -93,6 +115,10 @@ HANDLE OpenPath(const char *path, DWORD desiredAccess, DWORD shareMode, DWORD di
     }
     if (Truncates(disposition) && ftruncate(fd, 0) != 0) {
         return CloseAndFail(fd, WindowsErrorFromErrno(errno));
+    }
+    // The new name reaches the disk with its folder, as the file's data does when it is flushed.
+    if (created) {
+        if (const DWORD error = SyncFolderOf(path)) return CloseAndFail(fd, error);
     }
     return HandleFromDescriptor(fd);
 }

@@ -1,4 +1,5 @@
-// DeleteFile: unlink(2) of the name; a folder is refused with access denied (EISDIR).
+// DeleteFile: unlink(2) of the name, then a sync of its folder; a folder is refused with access
+// denied (EISDIR).
 #include <cerrno>
 
 #include <unistd.h>
@@ -7,14 +8,17 @@
 
 #include "ErrnoMap.h"
 #include "FaultSeam.h"
+#include "FolderSync.h"
 #include "LastError.h"
 #include "Utf8Text.h"
 
 namespace winapi {
 namespace {
 
+// The removal reaches the disk with a sync of the folder.
 BOOL DeletePath(const char *path) {
     if (unlink(path) != 0) return FailWith(WindowsErrorFromPathErrno(errno, path));
+    if (const DWORD error = SyncFolderOf(path)) return FailWith(error);
     return TRUE;
 }
 

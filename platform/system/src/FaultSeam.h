@@ -25,6 +25,7 @@ enum class Service : int {
     CopyFile,
     DeleteFile,
     GetFileTime,
+    AllocateFileRange,
     Count
 };
 

@@ -7,12 +7,14 @@ target_sources(tresksystem_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Descriptors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ErrnoMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FaultSeam.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileAllocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileAttributes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileHandle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileIo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilePosition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTime.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTimeConversion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderSync.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FolderText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FullPath.cpp
@@ -24,6 +26,7 @@ target_sources(tresksystem_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ModuleFileName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NormalizePathText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PathText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SameFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SingleByte.cpp
     ${CMAKE_CURRENT_LIST_DIR}/System.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SystemCodePages.cpp

@@ -3,7 +3,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,46 @@ TEST_F(PlatformCopyFile, FailureWhileCopyingLeavesNoTraceAndTheOldDestination) {
     ExpectFailure(CopyFileA("/proc/self/mem", target.c_str(), FALSE), ERROR_IO_DEVICE);
     EXPECT_EQ(ReadContents(target), "old");
     EXPECT_EQ(Names(), (std::set<std::string>{"source.txt", "target.txt", "sub"}));
+}
+
+// A copy killed at any moment leaves no copy of its own beside the destination: the destination
+// is either missing or whole. The child says when it starts copying; the kills come from then
+// on, at growing delays.
+TEST_F(PlatformCopyFile, AKilledCopyLeavesNoTemporaryFile) {
+    const std::string big = folder.Path("big.bin");
+    WriteContents(big, std::string(32u << 20, 'b'));
+    const std::set<std::string> before = Names();
+    int killedWhileCopying = 0;
+    for (int delay = 0; delay < 40; delay += 2) {
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(started[0]);
+            const char go = 'g';
+            static_cast<void>(write(started[1], &go, 1));
+            _exit(CopyFileA(big.c_str(), target.c_str(), FALSE) ? 0 : 1);
+        }
+        close(started[1]);
+        char go = 0;
+        ASSERT_EQ(read(started[0], &go, 1), 1);
+        close(started[0]);
+        usleep(static_cast<useconds_t>(delay) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::set<std::string> after = Names();
+        if (after.erase("target.txt") == 1) {
+            EXPECT_EQ(std::filesystem::file_size(target), 32u << 20) << "a whole destination";
+            std::filesystem::remove(target);
+        } else if (WIFSIGNALED(status)) {
+            ++killedWhileCopying;
+        }
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_GT(killedWhileCopying, 0) << "no kill came while the copy ran";
 }
 
 TEST_F(PlatformCopyFile, WideNamesAreUtf8ForTheSystem) {

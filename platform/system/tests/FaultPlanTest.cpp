@@ -191,6 +191,7 @@ TEST_F(PlatformFaultPlan, CountsStartAtArmAndCoverEveryService) {
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     GetFileSize(file, nullptr);
     SetEndOfFile(file);
+    AllocateFileRange(file, 0, 1);
     FlushFileBuffers(file);
     const HANDLE second = OpenData();
     CloseHandle(second);

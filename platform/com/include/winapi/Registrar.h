@@ -25,7 +25,8 @@
 // Registering creates the keys and writes the values; a ForceRemove key is first deleted with its
 // subkeys. Unregistering deletes every key not marked NoRemove with its subkeys, and the named
 // values of the NoRemove keys. The script is read whole before anything is written, and the
-// changes are one transaction.
+// changes are one transaction. Blocks nest at most 32 levels below HKCR: a deeper script is
+// malformed.
 #pragma once
 
 #include <winapi/Export.h>

@@ -97,6 +97,10 @@ WINAPI_EXPORT DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG dista
                                    DWORD moveMethod);
 WINAPI_EXPORT DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 WINAPI_EXPORT BOOL SetEndOfFile(HANDLE file);
+// Takes disk space for `length` bytes from `offset` (posix_fallocate), growing the file when the
+// range reaches past its end, so that writes into the range cannot run out of room. When the
+// space cannot be had (112 on a full disk), the file keeps its size and its bytes.
+WINAPI_EXPORT BOOL AllocateFileRange(HANDLE file, std::int64_t offset, std::int64_t length);
 WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE file);
 WINAPI_EXPORT BOOL CloseHandle(HANDLE object);
 
@@ -130,14 +134,20 @@ WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR fileName);
 WINAPI_EXPORT DWORD GetFileAttributesW(LPCWSTR fileName);
 
 // Copies the contents, the permission bits and the modification time of a regular file. The copy
-// is written to a temporary file in the destination's folder, synced to the disk and renamed to
-// the destination, whose folder is synced after: a failure or a crash leaves no partial
-// destination and an existing one unchanged. With failIfExists an existing destination fails
+// is written to an unnamed file in the destination's folder (O_TMPFILE; else a name fixed for the
+// destination, which the next copy to it clears), synced to the disk and given the destination's
+// name, whose folder is synced after: a failure or a crash leaves no partial destination, no
+// stray copy and an existing destination unchanged. With failIfExists an existing destination fails
 // with 80; a folder as source, or a destination that is a folder or read-only, fails with 5. A
 // symbolic link at the destination is replaced, not followed.
 WINAPI_EXPORT BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 WINAPI_EXPORT BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
-// Removes the name (unlink(2)); a folder fails with 5.
+// Whether the destination name (itself, not a link's target) is the file that the source name
+// reaches (links followed): the same device and inode. FALSE when either cannot be reached.
+WINAPI_EXPORT BOOL IsSameFileA(LPCSTR source, LPCSTR destination);
+WINAPI_EXPORT BOOL IsSameFileW(LPCWSTR source, LPCWSTR destination);
+// Removes the name (unlink(2)) and syncs its folder, so that the removal survives a crash; a
+// folder fails with 5.
 WINAPI_EXPORT BOOL DeleteFileA(LPCSTR fileName);
 WINAPI_EXPORT BOOL DeleteFileW(LPCWSTR fileName);
 
