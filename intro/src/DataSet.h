@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include <tresk/Tresk.h>
 #include <winapi/OleAuto.h>
 
 namespace intro {

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <tresk/Tresk.h>
+
 #include "DataSet.h"
 
 namespace intro {
