@@ -34,6 +34,7 @@ std::int32_t DataSetFile::EncodedSize() {
 }
 
 std::int64_t DataSetFile::StoredSize(const SlotField &field) {
+    // A variant that the engine cannot describe adds nothing here: its write fails the save.
     if (field.transfer == Transfer::Variant) {
         const std::int32_t variant = m_engine.StoredVariantSize(m_data.variant);
         return variant < 0 ? 0 : variant;
