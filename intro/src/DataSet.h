@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include <tresk/Tresk.h>
 #include <winapi/OleAuto.h>
 
 namespace intro {
@@ -17,19 +16,6 @@ constexpr std::int32_t kBitCount = 6;
 constexpr std::int32_t kTextCount = 4;
 // The most characters that a text field holds in memory.
 constexpr std::int32_t kTextCapacity = 256;
-
-struct TextLayout {
-    std::int32_t format;         // the engine's text format value
-    std::int32_t maxCharacters;  // the most characters stored
-};
-
-// The four texts, in their order in the slot.
-constexpr TextLayout kTextLayouts[kTextCount] = {
-    {ZVX_TEXT_PREFIXED, 256},
-    {ZVX_TEXT_NULLTERM, 256},
-    {ZVX_TEXT_CRLFTERM, 256},
-    {ZVX_TEXT_STRING, 100},
-};
 
 struct TextField {
     unsigned char unicode;             // nonzero: stored as UTF-16, else as 8-bit text

@@ -10,8 +10,11 @@
 #include <winapi/Kernel32.h>
 
 #include "DataSet.h"
+#include "DataSetEngine.h"
 
 namespace intro {
+
+struct SlotField;
 
 // Results besides 0 and the engine's negative failure codes.
 constexpr std::int32_t kPlatformFailure = 1;  // an OLE Automation call failed
@@ -63,16 +66,21 @@ private:
     std::int32_t CountDataSets();
     std::int32_t Gone();
     std::int32_t ReadFields(std::int32_t slotEnd, bool &variantBeyond);
-    std::int32_t ReadText(TextField &field, const TextLayout &layout);
+    std::int32_t ReadField(const SlotField &field);
+    std::int32_t ReadBits(unsigned char *bits, std::int32_t count);
+    std::int32_t ReadText(TextField &text, const SlotField &field);
     std::int32_t Beyond(std::int32_t slotEnd, bool &beyond);
     std::int32_t WriteFields();
-    std::int32_t WriteText(const TextField &field, const TextLayout &layout);
+    std::int32_t WriteField(const SlotField &field);
+    std::int32_t WriteBits(const unsigned char *bits, std::int32_t count);
+    std::int32_t WriteText(const TextField &text, const SlotField &field);
+    std::int64_t StoredSize(const SlotField &field);
     std::int32_t StartAppend();
     std::int32_t PadLastSlot();
     std::int32_t CloseAfter(std::int32_t result);
     static DATE LocalNow();
 
-    Tresk m_engine;
+    DataSetEngine m_engine;
     std::u16string m_folder;
     char16_t m_path[winapi::MAX_PATH] = {};
     std::int32_t m_count = 0;

@@ -1,6 +1,8 @@
 // The slot layout of a data set byte for byte, built here from the values independently of the
 // code under test.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "DataSetFixture.h"
@@ -128,6 +130,51 @@ TEST_F(DataSetFileTest, ClearedDataSetTakes233BytesAnd1839OfPadding) {
     EXPECT_EQ(Bytes(stored.begin() + 205, stored.begin() + 233), variant.bytes());
     EXPECT_EQ(Bytes(stored.begin() + 233, stored.end()), Bytes(1839, 0));
     EXPECT_EQ(m_file->EncodedSize(), 233);
+}
+
+// The bytes that a save over data set 0 writes. The save runs over a slot of zero bytes and over
+// one of 0xFF bytes: a written byte differs from at least one of the two.
+std::size_t WrittenBytes(DataSetFile &file, const std::string &path) {
+    std::size_t written = 0;
+    for (const std::uint8_t fill : {0x00, 0xFF}) {
+        EXPECT_TRUE(WriteWholeFile(path, Bytes(kSlotSize, fill)));
+        EXPECT_EQ(file.SaveDataSet(0), 0);
+        const Bytes stored = ReadWholeFile(path);
+        for (std::size_t end = stored.size(); end > written; --end) {
+            if (stored[end - 1] != fill) {
+                written = end;
+                break;
+            }
+        }
+    }
+    return written;
+}
+
+TEST_F(DataSetFileTest, EncodedSizeIsWhatASaveWritesInEveryLayoutAndWidth) {
+    const std::u16string texts[] = {u"",
+                                    u"plain",
+                                    u"ab\r\ncd",
+                                    u"a\nb\rc",
+                                    u"caf\u00e9 \u4e2d",
+                                    std::u16string(kTextCapacity, u'w')};
+    const std::u16string variantTexts[][kVariantTextCount] = {{u"", u""}, {u"xyz", u"\u4e2d"}};
+    for (std::int32_t field = 0; field < kTextCount; ++field) {
+        for (const bool unicode : {false, true}) {
+            for (std::size_t i = 0; i < std::size(texts); ++i) {
+                SCOPED_TRACE(::testing::Message() << "text " << field + 1 << ", "
+                                                  << (unicode ? "UTF-16" : "8-bit") << ", case "
+                                                  << i);
+                ASSERT_EQ(m_file->ClearDataSet(), 0);
+                SetText(m_file->Data().texts[field], texts[i], unicode);
+                VariantValues variant = ReadVariant(m_file->Data());
+                std::copy(std::begin(variantTexts[i % 2]), std::end(variantTexts[i % 2]),
+                          variant.texts);
+                WriteVariant(m_file->Data(), variant);
+                EXPECT_EQ(static_cast<std::size_t>(m_file->EncodedSize()),
+                          WrittenBytes(*m_file, DataPath()));
+            }
+        }
+    }
 }
 
 TEST_F(DataSetFileTest, BitsFillTheFirstByteFromTheLowestBit) {

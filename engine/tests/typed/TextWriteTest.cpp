@@ -1,6 +1,9 @@
 // Texts as the writers store them: every layout and combination of layout bits, for text and
 // unicode text, from 8-bit and UTF-16 callers, in both byte orders.
 #include <string>
+#include <string_view>
+
+#include <tresk/StoredText.h>
 
 #include "TextForms.h"
 #include "TypedTest.h"
@@ -50,6 +53,15 @@ const WriteCase kWriteCases[] = {
     {"no layout bit", u"abc", -1, 8, kNoPrefix, u"abc"},
 };
 
+// The bytes that the published rule says a write of the case stores in `width`.
+std::int64_t PublishedSize(const WriteCase &c, int width) {
+    if (width == 2) {
+        return tresk_text::StoredTextBytes(std::u16string_view(c.text), c.count, c.format);
+    }
+    const std::string narrow(c.text.begin(), c.text.end());
+    return tresk_text::StoredTextBytes(std::string_view(narrow), c.count, c.format);
+}
+
 using EngineTypedTextWrite = EngineTest;
 
 TEST_F(EngineTypedTextWrite, EveryLayoutInEveryWidthAndByteOrder) {
@@ -73,6 +85,7 @@ TEST_F(EngineTypedTextWrite, EveryLayoutInEveryWidthAndByteOrder) {
                     }
                     EXPECT_EQ(file.GetTransfer(), static_cast<std::int32_t>(expected.size()))
                         << "the bytes written, prefix included";
+                    EXPECT_EQ(PublishedSize(c, width), file.GetTransfer()) << "the published rule";
                     EXPECT_TRUE(FailedWith(file, file.UnGet(-1), ZVX_FAILURE_INTERNAL,
                                            ERROR_INVALID_ACCESS))
                         << "a write is not rolled back";
