@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ComponentFixture.h"
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 #include "TypeLibImage.h"
 
 namespace {
