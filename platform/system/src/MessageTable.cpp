@@ -29,6 +29,7 @@ constexpr Message kMessages[] = {
     {ERROR_INVALID_PARAMETER, "A parameter is not valid.\r\n"},
     {ERROR_DISK_FULL, "There is no space left on the disk.\r\n"},
     {ERROR_INSUFFICIENT_BUFFER, "The buffer given is too small for the result.\r\n"},
+    {ERROR_INVALID_NAME, "The file or folder name is not valid.\r\n"},
     {ERROR_NEGATIVE_SEEK, "The file position cannot be moved before the start of the file.\r\n"},
     {ERROR_DIR_NOT_EMPTY, "The folder is not empty.\r\n"},
     {ERROR_BUSY, "The resource is busy.\r\n"},
