@@ -169,10 +169,9 @@ public:
 
     // The result: the retval's, or what the function returned; an HRESULT alone gives VT_EMPTY.
     winapi::OwnedVariant TakeResult(const PreparedCall &call, const CallResult &returned) {
-        winapi::OwnedVariant result;
+        winapi::OwnedVariant result(result_);
         if (call.retval >= 0) {
             VARTYPE vt = call.params[call.retval].vt;
-            result.Reset(result_);
             if (vt != VT_VARIANT) result.vt = vt;
         } else if (call.resultVt != VT_HRESULT) {
             StoreResult(returned, call.resultVt, &result);
@@ -305,7 +304,7 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
 
     // Coerce each argument to its parameter.
     CallFrame frame(pvInstance);
-    for (std::size_t i = 0; i < params.size(); ++i) {
+    for (std::size_t i = 0, count = params.size(); i < count; ++i) {
         status = frame.Pass(i, params[i], call.params[i], arguments.given[i]);
         if (status == DISP_E_TYPEMISMATCH && puArgErr != nullptr) *puArgErr = arguments.index[i];
         if (FAILED(status)) return status;

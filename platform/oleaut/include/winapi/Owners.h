@@ -67,8 +67,10 @@ using OwnedBstr = Owner<BSTR, &SysFreeString>;
 using OwnedArray = Owner<SAFEARRAY *, &SafeArrayDestroy>;
 
 // A VARIANT that is cleared when it goes; it is a VARIANT, so it goes wherever one is asked for.
+// An empty one is neither initialised nor cleared through a call, since owners sit on paths
+// where a call costs a measurable share.
 struct OwnedVariant : VARIANT {
-    OwnedVariant() noexcept { VariantInit(this); }
+    OwnedVariant() noexcept { vt = VT_EMPTY; }
     // Takes over what `taken` holds.
     explicit OwnedVariant(const VARIANT &taken) noexcept : VARIANT(taken) {}
     OwnedVariant(OwnedVariant &&other) noexcept : VARIANT(other.Take()) {}
@@ -78,12 +80,14 @@ struct OwnedVariant : VARIANT {
     }
     OwnedVariant(const OwnedVariant &) = delete;
     OwnedVariant &operator=(const OwnedVariant &) = delete;
-    ~OwnedVariant() { VariantClear(this); }
+    ~OwnedVariant() {
+        if (vt != VT_EMPTY) VariantClear(this);
+    }
 
     // Hands the value to the caller and stays empty.
     VARIANT Take() noexcept {
         VARIANT taken = *this;
-        VariantInit(this);
+        vt = VT_EMPTY;
         return taken;
     }
     void Reset(const VARIANT &taken) noexcept {
