@@ -18,6 +18,7 @@
 #include <winapi/TypeInfo.h>
 #include <winapi/TypeLib.h>
 #include <zavrix/IZavrix.h>
+#include <testkit/Variant.h>
 
 #include "RegistryFixture.h"
 
@@ -30,59 +31,6 @@ inline HRESULT CallServerFunction(const std::string &module, const char *name) {
     dlclose(handle);
     return status;
 }
-
-// A VARIANT that clears itself.
-struct Variant : VARIANT {
-    Variant() {
-        std::memset(static_cast<VARIANT *>(this), 0, sizeof(VARIANT));
-        VariantInit(this);
-    }
-    explicit Variant(LONG value) : Variant() {
-        vt = VT_I4;
-        lVal = value;
-    }
-    explicit Variant(const char16_t *text) : Variant() {
-        vt = VT_BSTR;
-        bstrVal = SysAllocString(text);
-    }
-    Variant(const Variant &other) : Variant() { VariantCopy(this, &other); }
-    Variant &operator=(const Variant &) = delete;
-    ~Variant() { VariantClear(this); }
-
-    // A VARIANT of type `type` whose value is set by the caller.
-    static Variant Of(VARTYPE type) {
-        Variant variant;
-        variant.vt = type;
-        return variant;
-    }
-    static Variant Missing() {
-        Variant variant;
-        variant.vt = VT_ERROR;
-        variant.scode = DISP_E_PARAMNOTFOUND;
-        return variant;
-    }
-    // A reference to `target`, as clients pass in/out arguments.
-    static Variant RefTo(VARIANT &target) {
-        Variant variant;
-        variant.vt = VT_BYREF | VT_VARIANT;
-        variant.pvarVal = &target;
-        return variant;
-    }
-    // A one-dimensional array of 32-bit integers.
-    static Variant Longs(std::initializer_list<LONG> values) {
-        Variant variant;
-        variant.vt = VT_ARRAY | VT_I4;
-        variant.parray = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
-        LONG *data = static_cast<LONG *>(variant.parray->pvData);
-        for (LONG value : values)
-            *data++ = value;
-        return variant;
-    }
-    std::u16string Text() const {
-        const BSTR text = (vt & VT_BYREF) ? *pbstrVal : bstrVal;
-        return text != nullptr ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    }
-};
 
 // The thread's error object, taken and read.
 struct ErrorObject {

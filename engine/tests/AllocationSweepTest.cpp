@@ -6,19 +6,14 @@
 #include <string>
 #include <utility>
 
+#include <winapi/Owners.h>
+
 #include "EngineTest.h"
 #include "support/AllocationSweep.h"
 
 namespace {
 
 using Result = std::pair<std::int32_t, std::int32_t>;
-
-// A VARIANT of the test's own, cleared at the end.
-struct OwnVariant {
-    VARIANT value;
-    OwnVariant() { VariantInit(&value); }
-    ~OwnVariant() { VariantClear(&value); }
-};
 
 class EngineAllocationSweep : public EngineTest {
 protected:
@@ -132,18 +127,18 @@ TEST_F(EngineAllocationSweep, Variants) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Tresk file;
-        std::unique_ptr<OwnVariant> strings;
+        std::unique_ptr<winapi::OwnedVariant> strings;
         const auto prepare = [&] {
             Reopen(file);
             std::int32_t units = 3;
             ASSERT_EQ(file.PutLong(&units, 1, 0), 1);
             ASSERT_EQ(file.PutUnicodeText(u"abc", -1, 4, ZVX_TEXT_STRING), 3);
-            strings = std::make_unique<OwnVariant>();
-            strings->value.vt = VT_BSTR;
-            strings->value.bstrVal = SysAllocString(u"abc");
+            strings = std::make_unique<winapi::OwnedVariant>();
+            strings->vt = VT_BSTR;
+            strings->bstrVal = SysAllocString(u"abc");
         };
         const int failures = allochook::Sweep(
-            prepare, [&] { return Outcome(file, c.call(file, strings->value)); },
+            prepare, [&] { return Outcome(file, c.call(file, *strings)); },
             [&] { ExpectUsable(file); });
         EXPECT_EQ(failures, c.failures);
     }

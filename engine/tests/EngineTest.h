@@ -12,7 +12,7 @@
 #include <faultplan/FaultPlan.h>
 
 #include "support/FileBytes.h"
-#include "support/TempFolder.h"
+#include "support/FolderTest.h"
 
 // Tresk with its protected state visible to tests.
 class TreskProbe : public Tresk {
@@ -44,7 +44,7 @@ inline ::testing::AssertionResult Clean(Tresk &file) {
 
 using faultplan::Service;
 
-class EngineTest : public TempFolder {
+class EngineTest : public FolderTest {
 protected:
     // Writes the bytes to a file of that name in the folder and returns its path.
     std::string MakeFile(const std::string &name, const Bytes &bytes) {

@@ -114,7 +114,7 @@ std::u16string Widen(const std::string &ascii) {
 }
 
 void DataSetFileTest::SetUp() {
-    TempFolder::SetUp();
+    FolderTest::SetUp();
     m_file = OpenFile();
 }
 

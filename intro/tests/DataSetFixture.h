@@ -10,7 +10,7 @@
 
 #include "DataSetFile.h"
 #include "support/FileBytes.h"
-#include "support/TempFolder.h"
+#include "support/FolderTest.h"
 
 namespace intro::test {
 
@@ -32,7 +32,7 @@ void FillDistinctive(DataSet &data, bool unicode);
 
 std::u16string Widen(const std::string &ascii);
 
-class DataSetFileTest : public TempFolder {
+class DataSetFileTest : public FolderTest {
 protected:
     void SetUp() override;
 

@@ -38,13 +38,13 @@ QString SystemText(std::int32_t error) {
     return QString::fromUtf16(text, length);
 }
 
-class EditorWindowTest : public TempFolder {
+class EditorWindowTest : public FolderTest {
 protected:
-    void SetUp() override { TempFolder::SetUp(); }
+    void SetUp() override { FolderTest::SetUp(); }
     void TearDown() override {
         m_window.reset();
         m_file.reset();
-        TempFolder::TearDown();
+        FolderTest::TearDown();
     }
 
     // Starts the editor on the test's folder and shows it; the start's result.

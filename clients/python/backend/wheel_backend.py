@@ -20,6 +20,8 @@ import tempfile
 import tomllib
 import zipfile
 
+import hresult_names
+
 _ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 _PACKAGE = "zavrix"
 
@@ -65,7 +67,8 @@ def _compile(prefix, libraries, output):
 
 
 def _generated(stage, prefix, libraries):
-    """The files the build makes: the extension, the module's folder, the stub."""
+    """The files the build makes: the extension, the module's folder, the names of the results,
+    the stub."""
     package = os.path.join(stage, _PACKAGE)
     os.makedirs(package)
     extension = _PACKAGE + "/_zavrix" + sysconfig.get_config_var("EXT_SUFFIX")
@@ -73,6 +76,10 @@ def _generated(stage, prefix, libraries):
     location = f"MODULE_FOLDER = {libraries!r}\n".encode()
     with open(os.path.join(package, "_location.py"), "wb") as file:
         file.write(location)
+    headers = [os.path.join(prefix, "include", "winapi", name)
+               for name in ("HResult.h", "ComErrors.h", "Errors.h")]
+    with open(os.path.join(package, "_hresults.py"), "w", encoding="utf-8") as file:
+        file.write(hresult_names.table(headers))
     for name, data in _sources():
         with open(os.path.join(stage, name), "wb") as file:
             file.write(data)
@@ -80,7 +87,8 @@ def _generated(stage, prefix, libraries):
     subprocess.run([sys.executable, "-m", "zavrix._stub", os.path.join(libraries, "zavrix.tlb"),
                     stub], check=True, cwd=stage,
                    env=dict(os.environ, PYTHONPATH=stage, PYTHONDONTWRITEBYTECODE="1"))
-    for name in (extension, f"{_PACKAGE}/_location.py", f"{_PACKAGE}/__init__.pyi"):
+    for name in (extension, f"{_PACKAGE}/_location.py", f"{_PACKAGE}/_hresults.py",
+                 f"{_PACKAGE}/__init__.pyi"):
         with open(os.path.join(stage, name), "rb") as file:
             yield name, file.read()
 

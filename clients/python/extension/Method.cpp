@@ -2,6 +2,7 @@
 
 #include <structmember.h>
 
+#include <winapi/Errors.h>
 #include <winapi/Guid.h>
 #include <winapi/TypeInfo.h>
 
@@ -19,7 +20,7 @@ namespace {
 // More arguments than any method of an automation interface takes.
 constexpr Py_ssize_t kMostArguments = 32;
 constexpr int kMarkedParameters = 64;  // parameters that can be in/out or take a file name
-constexpr HRESULT kInvalidName = HRESULT_FROM_WIN32(123);
+constexpr HRESULT kInvalidName = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
 
 struct MethodObject {
     PyObject ob_base;  // PyObject_HEAD

@@ -124,7 +124,7 @@ PyObject *LoadTypeLibrary(PyObject *, PyObject *path) {
         PyErr_SetString(PyExc_TypeError, "a type library is named by a text path");
         return nullptr;
     }
-    BSTR file = WholeText(text, HRESULT_FROM_WIN32(123));
+    BSTR file = WholeText(text, HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
     Py_DECREF(text);
     if (file == nullptr) return nullptr;
     ITypeLib *library = nullptr;
@@ -176,6 +176,16 @@ PyObject *SetHooks(PyObject *, PyObject *args) {
     Py_RETURN_NONE;
 }
 
+// hresult_from_win32(error): the platform's rule, so that the package has no copy of it
+PyObject *HresultFromWin32(PyObject *, PyObject *argument) {
+    const unsigned long error = PyLong_AsUnsignedLong(argument);
+    if (PyErr_Occurred() != nullptr) return nullptr;
+    if (error > 0xFFFFFFFFul)
+        return PyErr_Format(PyExc_OverflowError, "a Windows error number has 32 bits, not %lu",
+                            error);
+    return PyLong_FromLong(HRESULT_FROM_WIN32(static_cast<DWORD>(error)));
+}
+
 PyMethodDef functions[] = {
     {"create", Create, METH_O, "create(name) -> Interface of a new object of class `name`"},
     {"type_guid", TypeGuid, METH_O,
@@ -186,6 +196,8 @@ PyMethodDef functions[] = {
      "load_type_library(path) -> the description of the type library at `path`"},
     {"call_server_function", CallServerFunction, METH_VARARGS,
      "call_server_function(path, name): calls a module's registration function"},
+    {"hresult_from_win32", HresultFromWin32, METH_O,
+     "hresult_from_win32(error) -> the HRESULT that carries a Windows error number"},
     {"set_hooks", SetHooks, METH_VARARGS,
      "set_hooks(dispatch_class, error, failure): what the extension raises and wraps with"},
     {nullptr, nullptr, 0, nullptr},

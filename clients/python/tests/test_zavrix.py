@@ -217,6 +217,8 @@ class ErrorTest(ZavrixCase):
         self.assertEqual(error.description, "A folder of the path could not be found.\r\n")
         self.assertIsNone(error.argument)
         self.assertEqual(self.z.GetFailure(), C.ZVX_FAILURE_OPEN)
+        # Both results by the names that the platform's headers give them.
+        self.assertIn("0x80020009 (DISP_E_EXCEPTION): 0x80070003 (ERROR_PATH_NOT_FOUND)", str(error))
 
     def test_after_enable_error_handling_false_failures_are_results(self):
         self.z.EnableErrorHandling(False)

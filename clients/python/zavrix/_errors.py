@@ -2,29 +2,19 @@
 
 import difflib
 
-_NAMES = {
-    0x80004001: "E_NOTIMPL",
-    0x80004002: "E_NOINTERFACE",
-    0x80004003: "E_POINTER",
-    0x80004005: "E_FAIL",
-    0x8000FFFF: "E_UNEXPECTED",
-    0x8007000E: "E_OUTOFMEMORY",
-    0x80070057: "E_INVALIDARG",
-    0x8007007B: "ERROR_INVALID_NAME",
-    0x80020003: "DISP_E_MEMBERNOTFOUND",
-    0x80020004: "DISP_E_PARAMNOTFOUND",
-    0x80020005: "DISP_E_TYPEMISMATCH",
-    0x80020006: "DISP_E_UNKNOWNNAME",
-    0x80020007: "DISP_E_NONAMEDARGS",
-    0x80020008: "DISP_E_BADVARTYPE",
-    0x80020009: "DISP_E_EXCEPTION",
-    0x8002000A: "DISP_E_OVERFLOW",
-    0x8002000E: "DISP_E_BADPARAMCOUNT",
-    0x8002000F: "DISP_E_PARAMNOTOPTIONAL",
-    0x80040154: "REGDB_E_CLASSNOTREG",
-    0x800401F0: "CO_E_NOTINITIALIZED",
-    0x800401F3: "CO_E_CLASSSTRING",
-}
+from . import _zavrix
+from ._hresults import HRESULTS, WIN32_ERRORS
+
+def _names():
+    """Every result the platform names, by its unsigned value; a Windows error number by the
+    HRESULT that carries it, unless an HRESULT of its own has that value."""
+    names = dict(HRESULTS)
+    for name, number in WIN32_ERRORS.items():
+        names.setdefault(_zavrix.hresult_from_win32(number) & 0xFFFFFFFF, name)
+    return names
+
+
+_NAMES = _names()
 
 
 def _signed(unsigned):

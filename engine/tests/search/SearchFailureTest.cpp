@@ -5,7 +5,7 @@
 
 #include "RandomBytes.h"
 #include "SearchTest.h"
-#include "TestVariant.h"
+#include <testkit/Variant.h>
 #include "support/AllocationHook.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(EngineSearchFailure, FailuresOfTheSizeAndTheWriteBackAreReturnedUnchanged
 // Whichever allocation of a search fails, the search fails with -1 / 14; on a small file the
 // block is smaller than 64 KiB and so is not halved.
 TEST_F(EngineSearchFailure, EveryAllocationThatFailsIsAFailure) {
-    const TestVariant text = TestVariant::String(u"ab");
+    const Variant text = Variant(u"ab");
     const std::int16_t ab = 0x4142;
     const struct {
         const char *name;
@@ -94,7 +94,7 @@ TEST_F(EngineSearchFailure, EveryAllocationThatFailsIsAFailure) {
         {"a converted UTF-16 text", ZVX_MODE_RDWR_CLOSE,
          [](Tresk &f) { return f.FindUnicodeText("ab", -1, 0, -1, ZVX_FIND_TEXT_STRING); }, 13},
         {"a VARIANT string", ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND,
-         [&](Tresk &f) { return f.FindVariant(text.Get(), -1, 0, -1, 0); }, 8},
+         [&](Tresk &f) { return f.FindVariant(&text, -1, 0, -1, 0); }, 8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "TestVariant.h"
+#include <testkit/Variant.h>
 
 // Letters around both ends of A-Z and a-z, accented letters, and bytes that make UTF-16 units
 // with a letter in either half.
@@ -114,27 +114,27 @@ void RandomVariant(std::mt19937 &random, Needle &needle) {
         Coin(random) ? -1 : Between(random, 1, static_cast<int>(ValuesOf(needle).size()));
 }
 
-TestVariant VariantOf(const VariantPart &part) {
+Variant VariantOf(const VariantPart &part) {
     switch (part.type) {
         case VT_UI1:
-            return TestVariant::Byte(static_cast<std::uint8_t>(part.numbers[0]));
+            return Variant::Byte(static_cast<std::uint8_t>(part.numbers[0]));
         case VT_I2:
-            return TestVariant::Short(static_cast<std::int16_t>(part.numbers[0]));
+            return Variant::Short(static_cast<std::int16_t>(part.numbers[0]));
         case VT_I4:
-            return TestVariant::Long(part.numbers[0]);
+            return Variant(part.numbers[0]);
         case VT_BSTR:
-            return TestVariant::String(part.text);
+            return Variant(part.text);
         default:
-            return TestVariant::Shorts({part.numbers.begin(), part.numbers.end()});
+            return Variant::Shorts({part.numbers.begin(), part.numbers.end()});
     }
 }
 
-TestVariant VariantOf(const Needle &needle) {
+Variant VariantOf(const Needle &needle) {
     if (!needle.arrayOfVariants) return VariantOf(needle.parts[0]);
-    std::vector<TestVariant> elements;
+    std::vector<Variant> elements;
     for (const VariantPart &part : needle.parts)
         elements.push_back(VariantOf(part));
-    return TestVariant::Of(std::move(elements));
+    return Variant::Variants(std::move(elements));
 }
 
 template <typename Number>
@@ -321,8 +321,10 @@ std::int32_t SearchFor(Tresk &file, const Needle &needle, const reference::Query
             return file.FindUnicodeText(needle.wide.c_str(), needle.count, start, range, options);
         case NeedleKind::Text8FromWide:
             return file.FindTextA(needle.wide.c_str(), needle.count, start, range, options);
-        case NeedleKind::Variant:
-            return file.FindVariant(VariantOf(needle).Get(), needle.count, start, range, options);
+        case NeedleKind::Variant: {
+            const Variant variant = VariantOf(needle);
+            return file.FindVariant(&variant, needle.count, start, range, options);
+        }
     }
     return ZVX_FAILURE_INTERNAL;
 }

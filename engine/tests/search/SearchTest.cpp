@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SearchTest.h"
-#include "TestVariant.h"
+#include <testkit/Variant.h>
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST_F(EngineSearch, FindsTheFirstMatchFromTheStartingSide) {
 TEST_F(EngineSearch, RefusesWhatCannotBeAPattern) {
     OpenWith({'a', 'b', 'c'});
     const unsigned char b = 'b';
-    const TestVariant shorts = TestVariant::Shorts({1, 2, 3});
-    const TestVariant empty;
+    const Variant shorts = Variant::Shorts({1, 2, 3});
+    const Variant empty;
     const struct {
         const char *name;
         std::function<std::int32_t()> search;
@@ -81,10 +81,10 @@ TEST_F(EngineSearch, RefusesWhatCannotBeAPattern) {
          [&] { return m_file.FindTextA(static_cast<const char16_t *>(nullptr), -1, 0, -1, 0); }},
         {"no characters to convert", [&] { return m_file.FindUnicodeText("b", 0, 0, -1, 0); }},
         {"a null VARIANT", [&] { return m_file.FindVariant(nullptr, -1, 0, -1, 0); }},
-        {"no VARIANT values", [&] { return m_file.FindVariant(shorts.Get(), 0, 0, -1, 0); }},
+        {"no VARIANT values", [&] { return m_file.FindVariant(&shorts, 0, 0, -1, 0); }},
         {"more values than the VARIANT holds",
-         [&] { return m_file.FindVariant(shorts.Get(), 4, 0, -1, 0); }},
-        {"an empty VARIANT", [&] { return m_file.FindVariant(empty.Get(), -1, 0, -1, 0); }},
+         [&] { return m_file.FindVariant(&shorts, 4, 0, -1, 0); }},
+        {"an empty VARIANT", [&] { return m_file.FindVariant(&empty, -1, 0, -1, 0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,7 +404,7 @@ TEST_F(EngineSearch, VariantPatterns) {
         const char *name;
         Bytes file;
         std::int32_t mode;
-        std::function<TestVariant()> make;
+        std::function<Variant()> make;
         std::int32_t count;
         std::int32_t options;
         std::int32_t found;
@@ -412,46 +412,46 @@ TEST_F(EngineSearch, VariantPatterns) {
         {"a string in either case",
          {'x', 2, 0, 0, 0, 'A', 0, 'B', 0},
          kLittleEndian,
-         [] { return TestVariant::String(u"ab"); },
+         [] { return Variant(u"ab"); },
          -1,
          0,
          1},
         {"a string, match case has no effect",
          {'x', 2, 0, 0, 0, 'A', 0, 'B', 0},
          kLittleEndian,
-         [] { return TestVariant::String(u"ab"); },
+         [] { return Variant(u"ab"); },
          -1,
          kCase,
          1},
         {"the pattern's string folds too", lowerAb, kLittleEndian,
-         [] { return TestVariant::String(u"AB"); }, -1, 0, 0},
-        {"a string as stored", lowerAb, kLittleEndian, [] { return TestVariant::String(u"ab"); },
+         [] { return Variant(u"AB"); }, -1, 0, 0},
+        {"a string as stored", lowerAb, kLittleEndian, [] { return Variant(u"ab"); },
          -1, 0, 0},
         {"a string, big-endian",
          {0, 0, 0, 2, 0, 'A', 0, 'B'},
          kBigEndian,
-         [] { return TestVariant::String(u"ab"); },
+         [] { return Variant(u"ab"); },
          -1,
          0,
          0},
         {"an empty string",
          {'x', 0, 0, 0, 0},
          kLittleEndian,
-         [] { return TestVariant::String(u""); },
+         [] { return Variant(u""); },
          -1,
          0,
          1},
         {"a long",
          {1, 0, 0, 0, 0, 0, 0, 1},
          kLittleEndian,
-         [] { return TestVariant::Long(1); },
+         [] { return Variant(1); },
          -1,
          0,
          0},
         {"a long, big-endian",
          {1, 0, 0, 0, 0, 0, 0, 1},
          kBigEndian,
-         [] { return TestVariant::Long(1); },
+         [] { return Variant(1); },
          -1,
          0,
          4},
@@ -459,10 +459,10 @@ TEST_F(EngineSearch, VariantPatterns) {
          {'x', 5, 2, 0, 0, 0, 'a', 0, 'B', 0},
          kLittleEndian,
          [] {
-             std::vector<TestVariant> elements;
-             elements.push_back(TestVariant::Byte(5));
-             elements.push_back(TestVariant::String(u"ab"));
-             return TestVariant::Of(std::move(elements));
+             std::vector<Variant> elements;
+             elements.push_back(Variant::Byte(5));
+             elements.push_back(Variant(u"ab"));
+             return Variant::Variants(std::move(elements));
          },
          -1,
          0,
@@ -471,10 +471,10 @@ TEST_F(EngineSearch, VariantPatterns) {
          {0, 0, 0, 1, 0, 'A', 0, 7},
          kBigEndian,
          [] {
-             std::vector<TestVariant> elements;
-             elements.push_back(TestVariant::String(u"a"));
-             elements.push_back(TestVariant::Short(7));
-             return TestVariant::Of(std::move(elements));
+             std::vector<Variant> elements;
+             elements.push_back(Variant(u"a"));
+             elements.push_back(Variant::Short(7));
+             return Variant::Variants(std::move(elements));
          },
          -1,
          0,
@@ -483,7 +483,7 @@ TEST_F(EngineSearch, VariantPatterns) {
          {1, 0, 3, 0, 1, 0, 2, 0},
          kLittleEndian,
          [] {
-             return TestVariant::Shorts({1, 2, 3});
+             return Variant::Shorts({1, 2, 3});
          },
          2,
          0,
@@ -492,7 +492,7 @@ TEST_F(EngineSearch, VariantPatterns) {
          {0, 1, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3},
          kBigEndian,
          [] {
-             return TestVariant::Shorts({1, 2, 3});
+             return Variant::Shorts({1, 2, 3});
          },
          -1,
          kReverse,
@@ -501,19 +501,19 @@ TEST_F(EngineSearch, VariantPatterns) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         OpenWith(c.file, c.mode);
-        const TestVariant variant = c.make();
+        const Variant variant = c.make();
         ReadLimit limit;
-        EXPECT_EQ(m_file.FindVariant(variant.Get(), c.count, 0, -1, c.options), c.found);
+        EXPECT_EQ(m_file.FindVariant(&variant, c.count, 0, -1, c.options), c.found);
         EXPECT_TRUE(Clean(m_file));
     }
 }
 
 TEST_F(EngineSearch, FindVarTakesTheTypeAndTheByteOrderItIsGiven) {
     OpenWith({1, 0, 0, 0, 0, 0, 0, 1});
-    const TestVariant one = TestVariant::Long(1);
-    EXPECT_EQ(m_file.FindVar(one.Get(), 1, VT_UI4, 0, -1, 0, 0), 0) << "a compatible type";
-    EXPECT_EQ(m_file.FindVar(one.Get(), 1, VT_VARIANT, 0, -1, 0, 1), 4) << "reversed as asked";
-    EXPECT_TRUE(FailedWith(m_file, m_file.FindVar(one.Get(), 1, VT_I2, 0, -1, 0, 0),
+    const Variant one = Variant(1);
+    EXPECT_EQ(m_file.FindVar(&one, 1, VT_UI4, 0, -1, 0, 0), 0) << "a compatible type";
+    EXPECT_EQ(m_file.FindVar(&one, 1, VT_VARIANT, 0, -1, 0, 1), 4) << "reversed as asked";
+    EXPECT_TRUE(FailedWith(m_file, m_file.FindVar(&one, 1, VT_I2, 0, -1, 0, 0),
                            ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER))
         << "a type the VARIANT is not compatible with";
 }

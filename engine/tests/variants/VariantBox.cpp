@@ -3,7 +3,6 @@
 #include <cstring>
 
 VariantBox::~VariantBox() {
-    VariantClear(&m_root);
     for (Slot &slot : m_slots) {
         if (slot.type == VT_BSTR) {
             BSTR text;
@@ -18,8 +17,7 @@ VariantBox::~VariantBox() {
 }
 
 void VariantBox::Set(const VARIANT &root) {
-    VariantClear(&m_root);
-    m_root = root;
+    m_root.Reset(root);
 }
 
 VARIANT VariantBox::Ref(const VARIANT &value) {

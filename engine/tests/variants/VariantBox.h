@@ -4,10 +4,11 @@
 #include <deque>
 
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 class VariantBox {
 public:
-    VariantBox() { VariantInit(&m_root); }
+    VariantBox() = default;
     explicit VariantBox(const VARIANT &root) : m_root(root) {}
     ~VariantBox();
     VariantBox(const VariantBox &) = delete;
@@ -27,6 +28,6 @@ private:
         alignas(16) unsigned char bytes[16];
     };
 
-    VARIANT m_root;
+    winapi::OwnedVariant m_root;
     std::deque<Slot> m_slots;
 };

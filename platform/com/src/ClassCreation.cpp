@@ -1,6 +1,7 @@
 // Creating objects of registered classes.
 #include <winapi/ComErrors.h>
 #include <winapi/ComRuntime.h>
+#include <winapi/Owners.h>
 
 #include <string>
 
@@ -54,13 +55,11 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown *pUnkOuter, DWORD dwClsContex
                          LPVOID *ppv) {
     if (ppv == nullptr) return E_INVALIDARG;
     *ppv = nullptr;
-    IClassFactory *factory = nullptr;
+    winapi::Owned<IClassFactory> factory;
     HRESULT status = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
-                                      reinterpret_cast<void **>(&factory));
+                                      factory.OutVoid());
     if (FAILED(status)) return status;
-    status = factory->CreateInstance(pUnkOuter, riid, ppv);
-    factory->Release();
-    return status;
+    return factory->CreateInstance(pUnkOuter, riid, ppv);
 }
 
 void CoFreeUnusedLibraries() {

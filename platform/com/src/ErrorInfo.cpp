@@ -1,6 +1,7 @@
 // Error objects and the thread's current one.
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 #include <atomic>
 #include <new>
@@ -83,33 +84,23 @@ private:
     DWORD helpContext_ = 0;
 };
 
-// Holds a reference to the thread's error object and drops it when the thread ends.
-struct CurrentError {
-    IErrorInfo *object = nullptr;
-    ~CurrentError() {
-        if (object != nullptr) object->Release();
-    }
-};
-
-thread_local CurrentError current;
+// The thread's error object, dropped when the thread ends.
+thread_local winapi::Owned<IErrorInfo> current;
 
 }  // namespace
 
 namespace com {
 
 void ReportError(std::u16string_view source, std::u16string_view description) {
-    ICreateErrorInfo *created = nullptr;
-    if (FAILED(CreateErrorInfo(&created))) return;
+    winapi::Owned<ICreateErrorInfo> created;
+    if (FAILED(CreateErrorInfo(created.Out()))) return;
     std::u16string sourceText(source);
     std::u16string descriptionText(description);
     created->SetSource(sourceText.data());
     created->SetDescription(descriptionText.data());
-    IErrorInfo *error = nullptr;
-    if (SUCCEEDED(created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void **>(&error)))) {
-        SetErrorInfo(0, error);
-        error->Release();
-    }
-    created->Release();
+    winapi::Owned<IErrorInfo> error;
+    if (SUCCEEDED(created->QueryInterface(IID_IErrorInfo, error.OutVoid())))
+        SetErrorInfo(0, error.Get());
 }
 
 }  // namespace com
@@ -125,16 +116,13 @@ HRESULT CreateErrorInfo(ICreateErrorInfo **pperrinfo) {
 HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo *perrinfo) {
     if (dwReserved != 0) return E_INVALIDARG;
     if (perrinfo != nullptr) perrinfo->AddRef();
-    IErrorInfo *previous = current.object;
-    current.object = perrinfo;
-    if (previous != nullptr) previous->Release();
+    current.Reset(perrinfo);
     return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo **pperrinfo) {
     if (dwReserved != 0 || pperrinfo == nullptr) return E_INVALIDARG;
-    *pperrinfo = current.object;
-    current.object = nullptr;
+    *pperrinfo = current.Take();
     return *pperrinfo == nullptr ? S_FALSE : S_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include <winapi/ComErrors.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 #include "PreparedCall.h"
 #include "TypeLibObject.h"
@@ -238,12 +239,11 @@ HRESULT TypeDescription::GetNames(MEMBERID memid, BSTR *rgBstrNames, UINT cMaxNa
     }
     if (names.empty()) return TYPE_E_ELEMENTNOTFOUND;
     UINT count = std::min<UINT>(cMaxNames, static_cast<UINT>(names.size()));
+    std::vector<winapi::OwnedBstr> texts(count);
     for (UINT i = 0; i < count; ++i) {
-        if (!HandOutText(*names[i], &rgBstrNames[i])) {
-            for (UINT j = 0; j < i; ++j) SysFreeString(rgBstrNames[j]);
-            return E_OUTOFMEMORY;
-        }
+        if (!HandOutText(*names[i], texts[i].Out())) return E_OUTOFMEMORY;
     }
+    for (UINT i = 0; i < count; ++i) rgBstrNames[i] = texts[i].Take();
     *pcNames = count;
     return S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <winapi/ComErrors.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 
 #include "Utf16.h"
@@ -131,20 +132,31 @@ TYPEKIND TypeLibrary::ReferencedKind(std::uint32_t reference) const {
     return model_->types[reference].kind;
 }
 
+bool TypeLibrary::ReferencedDispatchable(HREFTYPE reference) {
+    winapi::Owned<ITypeInfo> type;
+    TYPEATTR *attributes = nullptr;
+    if (FAILED(ReferencedType(reference, type.Out())) ||
+        FAILED(type->GetTypeAttr(&attributes)))
+        return false;
+    constexpr WORD kDispatchable = TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE;
+    bool dispatchable =
+        attributes->typekind == TKIND_DISPATCH || (attributes->wTypeFlags & kDispatchable) != 0;
+    type->ReleaseTypeAttr(attributes);
+    return dispatchable;
+}
+
 HRESULT TypeLibrary::ReferencedType(HREFTYPE reference, ITypeInfo **type) {
     if (reference < kExternalReference) return GetTypeInfo(reference, type);
     std::size_t index = reference - kExternalReference;
     if (index >= model_->externals.size()) return TYPE_E_ELEMENTNOTFOUND;
     const External &external = model_->externals[index];
     const Import &import = model_->imports[external.import];
-    ITypeLib *imported = nullptr;
+    winapi::Owned<ITypeLib> imported;
     HRESULT status = LoadRegTypeLib(import.libid, import.major, import.minor, import.lcid,
-                                    &imported);
-    if (FAILED(status)) status = LoadTypeLib(import.file.c_str(), &imported);
+                                    imported.Out());
+    if (FAILED(status)) status = LoadTypeLib(import.file.c_str(), imported.Out());
     if (FAILED(status)) return status;
-    status = imported->GetTypeInfoOfGuid(external.guid, type);
-    imported->Release();
-    return status;
+    return imported->GetTypeInfoOfGuid(external.guid, type);
 }
 
 }  // namespace com::typelib

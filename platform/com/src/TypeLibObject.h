@@ -95,6 +95,9 @@ public:
     HRESULT ReferencedType(HREFTYPE reference, ITypeInfo **type);
     // The kind of the type that `reference` names.
     TYPEKIND ReferencedKind(std::uint32_t reference) const;
+    // True when the interface that `reference` names can be called through IDispatch (dual, a
+    // dispinterface, or with IDispatch as its base); false too when it cannot be looked up.
+    bool ReferencedDispatchable(HREFTYPE reference);
 
 private:
     explicit TypeLibrary(std::unique_ptr<Library> model);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <winapi/ComRuntime.h>
 #include <winapi/OleAuto.h>
+#include <testkit/Variant.h>
 
 #include "Calculator.h"
 #include "RegistryFixture.h"
@@ -40,32 +41,4 @@ protected:
     }
 
     ICalculator *calculator_ = nullptr;
-};
-
-// A VARIANT that clears itself.
-struct Variant : VARIANT {
-    Variant() { VariantInit(this); }
-    explicit Variant(LONG value) : Variant() {
-        vt = VT_I4;
-        lVal = value;
-    }
-    explicit Variant(const char16_t *text) : Variant() {
-        vt = VT_BSTR;
-        bstrVal = SysAllocString(text);
-    }
-    static Variant Double(double value) {
-        Variant variant;
-        variant.vt = VT_R8;
-        variant.dblVal = value;
-        return variant;
-    }
-    static Variant Missing() {
-        Variant variant;
-        variant.vt = VT_ERROR;
-        variant.scode = DISP_E_PARAMNOTFOUND;
-        return variant;
-    }
-    Variant(const Variant &other) : Variant() { VariantCopy(this, &other); }
-    Variant &operator=(const Variant &) = delete;
-    ~Variant() { VariantClear(this); }
 };

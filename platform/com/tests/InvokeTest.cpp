@@ -1,11 +1,15 @@
 #include <winapi/ComErrors.h>
 #include <winapi/ErrorInfo.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
+#include <winapi/TypeLib.h>
 
 #include <string>
 #include <vector>
 
 #include "ComponentFixture.h"
+#include <testkit/TempFolder.h>
+#include "TypeLibImage.h"
 
 namespace {
 
@@ -112,6 +116,86 @@ TEST_F(Invoke, VariantPointerReceivesTheCallersVariant) {
               S_OK);
     EXPECT_EQ(target.lVal, 10);
     EXPECT_EQ(reference.vt, VT_BYREF | VT_VARIANT);
+}
+
+// A peer that only counts its references.
+class Peer final : public IPeer {
+public:
+    HRESULT QueryInterface(REFIID, void **object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT Ping() override { return S_OK; }
+
+    ULONG references = 1;
+};
+
+TEST_F(Invoke, AnInterfaceThatIsNotDispatchableTakesAnyInterfacePointer) {
+    Peer peer;
+    Variant unknown;
+    unknown.vt = VT_UNKNOWN;
+    unknown.punkVal = &peer;
+    Variant dispatch;
+    dispatch.vt = VT_DISPATCH;
+    dispatch.pdispVal = reinterpret_cast<IDispatch *>(static_cast<IUnknown *>(&peer));
+    for (Variant *argument : {&unknown, &dispatch}) {
+        SCOPED_TRACE(argument->vt);
+        Outcome outcome = Run({8, {*argument}});
+        ASSERT_EQ(outcome.status, S_OK);
+        EXPECT_EQ(outcome.result.vt, VT_I4);
+        EXPECT_GT(outcome.result.lVal, 0);
+    }
+    EXPECT_EQ(peer.references, 1u) << "every reference taken was given back";
+    unknown.vt = VT_EMPTY;
+    dispatch.vt = VT_EMPTY;
+    EXPECT_EQ(Run({8, {Variant(u"peer")}}).status, DISP_E_TYPEMISMATCH);
+}
+
+// The calculator's library with the default of Scale's factor stored as `factor`, loaded from a
+// file of its own.
+winapi::Owned<ITypeInfo> CalculatorWithDefault(const TempFolder &folder,
+                                               const com::typelib::Value &factor) {
+    std::string source = COMPONENT_PATH;
+    std::string bytes = ReadContents(source.substr(0, source.rfind('.')) + ".tlb");
+    com::typelib::Library library;
+    winapi::Owned<ITypeInfo> type;
+    if (FAILED(com::typelib::ReadImage(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                       bytes.size(), &library)))
+        return type;
+    for (com::typelib::Type &each : library.types) {
+        for (com::typelib::Func &func : each.funcs) {
+            if (func.name == u"Scale") func.params[1].defaultValue = factor;
+        }
+    }
+    std::vector<std::uint8_t> image = com::typelib::WriteImage(library);
+    std::string path = folder.Path("scale.tlb");
+    WriteContents(path, std::string(image.begin(), image.end()));
+    std::u16string wide(path.begin(), path.end());
+    winapi::Owned<ITypeLib> loaded;
+    if (SUCCEEDED(LoadTypeLib(wide.c_str(), loaded.Out())))
+        loaded->GetTypeInfoOfGuid(kCalculatorIid, type.Out());
+    return type;
+}
+
+TEST_F(Invoke, ADefaultOfAnotherTypeIsConvertedToTheParameters) {
+    TempFolder folder;
+    com::typelib::Value shortThree{VT_I2, 3, 0, {}};
+    com::typelib::Value textThree{VT_BSTR, 0, 0, u"3"};
+    for (const com::typelib::Value &factor : {shortThree, textThree}) {
+        SCOPED_TRACE(factor.vt);
+        winapi::Owned<ITypeInfo> type = CalculatorWithDefault(folder, factor);
+        ASSERT_TRUE(type);
+        Variant value(7);
+        DISPPARAMS params{&value, nullptr, 1, 0};
+        winapi::OwnedVariant result;
+        ASSERT_EQ(type->Invoke(static_cast<ICalculator *>(calculator_), 3, DISPATCH_METHOD,
+                               &params, &result, nullptr, nullptr),
+                  S_OK);
+        EXPECT_EQ(result.vt, VT_I4);
+        EXPECT_EQ(result.lVal, 21);
+    }
 }
 
 TEST_F(Invoke, RefusalsHaveTheirResults) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 
 class RegistryFixture : public ::testing::Test {
 protected:

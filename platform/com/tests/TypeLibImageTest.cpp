@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 #include "TypeLibImage.h"
 
 namespace {

@@ -58,7 +58,7 @@ TEST_F(TypeLib, ModuleAndTlbFileCarryTheSameLibrary) {
         EXPECT_EQ(attributes->wMajorVerNum, 1);
         EXPECT_EQ(attributes->wMinorVerNum, 0);
         library->ReleaseTLibAttr(attributes);
-        EXPECT_EQ(library->GetTypeInfoCount(), 3u);
+        EXPECT_EQ(library->GetTypeInfoCount(), 4u);
         BSTR name = nullptr;
         BSTR doc = nullptr;
         ASSERT_EQ(library->GetDocumentation(-1, &name, &doc, nullptr, nullptr), S_OK);
@@ -91,9 +91,9 @@ TEST_F(LoadedLibrary, InterfaceAttributesAndBase) {
     TYPEATTR *attributes = nullptr;
     ASSERT_EQ(interface_->GetTypeAttr(&attributes), S_OK);
     EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
-    EXPECT_EQ(attributes->cFuncs, 7);
+    EXPECT_EQ(attributes->cFuncs, 8);
     EXPECT_EQ(attributes->cImplTypes, 1);
-    EXPECT_EQ(attributes->cbSizeVft, 14 * sizeof(void *));
+    EXPECT_EQ(attributes->cbSizeVft, 15 * sizeof(void *));
     EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FDUAL, 0);
     EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FOLEAUTOMATION, 0);
     interface_->ReleaseTypeAttr(attributes);

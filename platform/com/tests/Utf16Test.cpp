@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MalformedUtf8.h"
+#include <testkit/MalformedUtf8.h>
 #include "Utf16.h"
 
 namespace {

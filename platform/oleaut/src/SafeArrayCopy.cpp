@@ -2,6 +2,8 @@
 // copied deep, interfaces AddRef'd. The copy owns its elements and is not locked.
 #include <cstring>
 
+#include <winapi/Owners.h>
+
 #include "ArrayCells.h"
 #include "SafeArrayLayout.h"
 
@@ -37,14 +39,11 @@ HRESULT SafeArrayCopy(SAFEARRAY *psa, SAFEARRAY **ppsaOut) {
     if (ppsaOut == nullptr) return E_INVALIDARG;
     *ppsaOut = nullptr;
     if (psa == nullptr) return S_OK;
-    SAFEARRAY *copy = CopyDescriptor(*psa);
-    if (copy == nullptr) return E_OUTOFMEMORY;
-    HRESULT result = CopyData(*psa, *copy);
-    if (FAILED(result)) {
-        SafeArrayDestroy(copy);
-        return result;
-    }
-    *ppsaOut = copy;
+    winapi::OwnedArray copy(CopyDescriptor(*psa));
+    if (copy.Get() == nullptr) return E_OUTOFMEMORY;
+    HRESULT result = CopyData(*psa, *copy.Get());
+    if (FAILED(result)) return result;
+    *ppsaOut = copy.Take();
     return S_OK;
 }
 

@@ -7,6 +7,8 @@
 // ValueText.h. Everything else is DISP_E_TYPEMISMATCH. Of the flags only VARIANT_ALPHABOOL and
 // VARIANT_LOCALBOOL (VT_BOOL to text) and VAR_DATEVALUEONLY and VAR_TIMEVALUEONLY (VT_DATE to
 // text) change anything; the locale changes nothing.
+#include <winapi/Owners.h>
+
 #include "Number.h"
 #include "VarTypes.h"
 #include "ValueText.h"
@@ -120,16 +122,12 @@ HRESULT VariantChangeTypeEx(VARIANTARG *pvargDest, const VARIANTARG *pvarSrc, LC
     VARIANT value;
     HRESULT status = oleaut::ReadValue(*pvarSrc, &value);
     if (FAILED(status)) return status;
-    VARIANT result;
-    VariantInit(&result);
+    winapi::OwnedVariant result;
     status = Convert(value, vt, wFlags, &result);
     if (FAILED(status)) return status;
     status = VariantClear(pvargDest);
-    if (FAILED(status)) {
-        VariantClear(&result);
-        return status;
-    }
-    *pvargDest = result;
+    if (FAILED(status)) return status;
+    *pvargDest = result.Take();
     return S_OK;
 }
 

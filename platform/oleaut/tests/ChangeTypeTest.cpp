@@ -57,10 +57,10 @@ TEST(OleAutChangeType, NullErrorsObjectsAndArraysAreTypeMismatch) {
     const VARTYPE targets[] = {VT_I2, VT_I4,      VT_R8,   VT_BOOL, VT_DATE,
                                VT_CY, VT_DECIMAL, VT_BSTR, VT_EMPTY};
     for (VARTYPE target : targets) {
-        ScopedVariant result;
-        result.value = I4(9);
-        EXPECT_EQ(VariantChangeType(&result.value, &null, 0, target), DISP_E_TYPEMISMATCH);
-        EXPECT_TRUE(SameValue(result.value, I4(9))) << target;
+        winapi::OwnedVariant result;
+        result.Reset(I4(9));
+        EXPECT_EQ(VariantChangeType(&result, &null, 0, target), DISP_E_TYPEMISMATCH);
+        EXPECT_TRUE(SameValue(result, I4(9))) << target;
     }
     VARIANT result = Empty();
     VARIANT number = I4(1);
@@ -342,18 +342,18 @@ TEST(OleAutChangeType, MalformedDecimalsAreInvalidArguments) {
 }
 
 TEST(OleAutChangeType, SameTypeCopiesDeep) {
-    ScopedVariant text;
-    text.value = StringVariant(u"copy me");
-    ScopedVariant copy;
-    ASSERT_EQ(VariantChangeType(&copy.value, &text.value, 0, VT_BSTR), S_OK);
-    EXPECT_NE(copy.value.bstrVal, text.value.bstrVal);
-    EXPECT_EQ(View(copy.value.bstrVal), u"copy me"sv);
+    winapi::OwnedVariant text;
+    text.Reset(StringVariant(u"copy me"));
+    winapi::OwnedVariant copy;
+    ASSERT_EQ(VariantChangeType(&copy, &text, 0, VT_BSTR), S_OK);
+    EXPECT_NE(copy.bstrVal, text.bstrVal);
+    EXPECT_EQ(View(copy.bstrVal), u"copy me"sv);
 
-    ScopedVariant array;
-    array.value = ArrayVariant(VT_BSTR, 1);
-    PutString(array.value.parray, 0, u"element");
-    ASSERT_EQ(VariantChangeType(&copy.value, &array.value, 0, VT_ARRAY | VT_BSTR), S_OK);
-    EXPECT_NE(copy.value.parray, array.value.parray);
+    winapi::OwnedVariant array;
+    array.Reset(ArrayVariant(VT_BSTR, 1));
+    PutString(array.parray, 0, u"element");
+    ASSERT_EQ(VariantChangeType(&copy, &array, 0, VT_ARRAY | VT_BSTR), S_OK);
+    EXPECT_NE(copy.parray, array.parray);
 
     VARIANT value = I4(-3);
     ASSERT_EQ(VariantChangeType(&value, &value, 0, VT_I4), S_OK);
@@ -365,10 +365,10 @@ TEST(OleAutChangeType, InPlaceReplacesTheValue) {
     ASSERT_EQ(VariantChangeType(&value, &value, 0, VT_I4), S_OK);
     EXPECT_TRUE(SameValue(value, I4(2)));
 
-    ScopedVariant text;
-    text.value = StringVariant(u"released");
-    ASSERT_EQ(VariantChangeType(&text.value, &text.value, 0, VT_EMPTY), S_OK);
-    EXPECT_EQ(text.value.vt, VT_EMPTY);
+    winapi::OwnedVariant text;
+    text.Reset(StringVariant(u"released"));
+    ASSERT_EQ(VariantChangeType(&text, &text, 0, VT_EMPTY), S_OK);
+    EXPECT_EQ(text.vt, VT_EMPTY);
 
     VARIANT number = I8(5);
     ASSERT_EQ(VariantChangeType(&number, &number, 0, VT_EMPTY), S_OK);
@@ -376,11 +376,11 @@ TEST(OleAutChangeType, InPlaceReplacesTheValue) {
 }
 
 TEST(OleAutChangeType, FailureLeavesTheDestination) {
-    ScopedVariant destination;
-    destination.value = StringVariant(u"untouched");
+    winapi::OwnedVariant destination;
+    destination.Reset(StringVariant(u"untouched"));
     VARIANT big = R8(1e10);
-    EXPECT_EQ(VariantChangeType(&destination.value, &big, 0, VT_I4), DISP_E_OVERFLOW);
-    EXPECT_EQ(View(destination.value.bstrVal), u"untouched"sv);
+    EXPECT_EQ(VariantChangeType(&destination, &big, 0, VT_I4), DISP_E_OVERFLOW);
+    EXPECT_EQ(View(destination.bstrVal), u"untouched"sv);
 
     VARIANT locked = ArrayVariant(VT_I4, 1);
     SafeArrayLock(locked.parray);
@@ -412,14 +412,14 @@ TEST(OleAutChangeType, ReferencesAreReadNotChanged) {
     });
 
     VARIANT byString = reference(VT_BSTR, &text);
-    ScopedVariant result;
-    ASSERT_EQ(VariantChangeType(&result.value, &byString, 0, VT_BSTR), S_OK);
-    EXPECT_NE(result.value.bstrVal, text);
-    EXPECT_EQ(View(result.value.bstrVal), u"referenced"sv);
+    winapi::OwnedVariant result;
+    ASSERT_EQ(VariantChangeType(&result, &byString, 0, VT_BSTR), S_OK);
+    EXPECT_NE(result.bstrVal, text);
+    EXPECT_EQ(View(result.bstrVal), u"referenced"sv);
 
     VARIANT byArray = reference(VT_ARRAY | VT_I4, &array);
-    ASSERT_EQ(VariantChangeType(&result.value, &byArray, 0, VT_ARRAY | VT_I4), S_OK);
-    EXPECT_NE(result.value.parray, array);
+    ASSERT_EQ(VariantChangeType(&result, &byArray, 0, VT_ARRAY | VT_I4), S_OK);
+    EXPECT_NE(result.parray, array);
 
     VARIANT inPlace = reference(VT_I4, &number);
     ASSERT_EQ(VariantChangeType(&inPlace, &inPlace, 0, VT_R8), S_OK);
@@ -428,7 +428,7 @@ TEST(OleAutChangeType, ReferencesAreReadNotChanged) {
     EXPECT_EQ(View(text), u"referenced"sv);
 
     VARIANT dangling = reference(VT_I4, nullptr);
-    EXPECT_EQ(VariantChangeType(&result.value, &dangling, 0, VT_I4), E_INVALIDARG);
+    EXPECT_EQ(VariantChangeType(&result, &dangling, 0, VT_I4), E_INVALIDARG);
     SysFreeString(text);
     SafeArrayDestroy(array);
 }

@@ -44,10 +44,10 @@ const TextRow kRows[] = {
 
 TEST(OleAutChangeTypeText, EveryNumericTypeFromText) {
     for (const TextRow &row : kRows) {
-        ScopedVariant text;
-        text.value = StringVariant(row.text);
+        winapi::OwnedVariant text;
+        text.Reset(StringVariant(row.text));
         VARIANT result = Empty();
-        ASSERT_EQ(VariantChangeType(&result, &text.value, 0, row.value.vt), S_OK)
+        ASSERT_EQ(VariantChangeType(&result, &text, 0, row.value.vt), S_OK)
             << Narrow(row.text);
         EXPECT_TRUE(SameValue(result, row.value)) << Narrow(row.text);
     }
@@ -55,11 +55,11 @@ TEST(OleAutChangeTypeText, EveryNumericTypeFromText) {
 
 TEST(OleAutChangeTypeText, EveryNumericTypeToText) {
     for (const TextRow &row : kRows) {
-        ScopedVariant result;
-        ASSERT_EQ(VariantChangeType(&result.value, &row.value, 0, VT_BSTR), S_OK)
+        winapi::OwnedVariant result;
+        ASSERT_EQ(VariantChangeType(&result, &row.value, 0, VT_BSTR), S_OK)
             << Narrow(row.text);
-        ASSERT_EQ(result.value.vt, VT_BSTR);
-        EXPECT_EQ(Narrow(View(result.value.bstrVal)), Narrow(row.text));
+        ASSERT_EQ(result.vt, VT_BSTR);
+        EXPECT_EQ(Narrow(View(result.bstrVal)), Narrow(row.text));
     }
 }
 
@@ -71,12 +71,12 @@ TEST(OleAutChangeTypeText, BooleanNumbersAsHeld) {
                               {255, u"255"},
                               {-32768, u"-32768"}}) {
         VARIANT value = Bool(held);
-        ScopedVariant result;
-        ASSERT_EQ(VariantChangeType(&result.value, &value, 0, VT_BSTR), S_OK);
-        EXPECT_EQ(View(result.value.bstrVal), text) << held;
-        ScopedVariant word;
-        ASSERT_EQ(VariantChangeType(&word.value, &value, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
-        EXPECT_EQ(View(word.value.bstrVal), held != 0 ? u"True"sv : u"False"sv) << held;
+        winapi::OwnedVariant result;
+        ASSERT_EQ(VariantChangeType(&result, &value, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(View(result.bstrVal), text) << held;
+        winapi::OwnedVariant word;
+        ASSERT_EQ(VariantChangeType(&word, &value, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+        EXPECT_EQ(View(word.bstrVal), held != 0 ? u"True"sv : u"False"sv) << held;
     }
 }
 
@@ -84,46 +84,46 @@ TEST(OleAutChangeTypeText, BooleanWordsWithTheFlags) {
     VARIANT value = Bool(VARIANT_TRUE);
     for (USHORT flags : {VARIANT_ALPHABOOL, VARIANT_LOCALBOOL,
                          static_cast<USHORT>(VARIANT_ALPHABOOL | VARIANT_NOUSEROVERRIDE)}) {
-        ScopedVariant result;
-        ASSERT_EQ(VariantChangeType(&result.value, &value, flags, VT_BSTR), S_OK);
-        EXPECT_EQ(View(result.value.bstrVal), u"True"sv) << flags;
+        winapi::OwnedVariant result;
+        ASSERT_EQ(VariantChangeType(&result, &value, flags, VT_BSTR), S_OK);
+        EXPECT_EQ(View(result.bstrVal), u"True"sv) << flags;
     }
-    ScopedVariant result;
-    ASSERT_EQ(VariantChangeTypeEx(&result.value, &value, 0x0407, VARIANT_NOUSEROVERRIDE, VT_BSTR),
+    winapi::OwnedVariant result;
+    ASSERT_EQ(VariantChangeTypeEx(&result, &value, 0x0407, VARIANT_NOUSEROVERRIDE, VT_BSTR),
               S_OK);
-    EXPECT_EQ(View(result.value.bstrVal), u"-1"sv);
+    EXPECT_EQ(View(result.bstrVal), u"-1"sv);
 
-    ScopedVariant word;
-    word.value = StringVariant(u"false");
+    winapi::OwnedVariant word;
+    word.Reset(StringVariant(u"false"));
     VARIANT back = I4(5);
-    ASSERT_EQ(VariantChangeType(&back, &word.value, 0, VT_BOOL), S_OK);
+    ASSERT_EQ(VariantChangeType(&back, &word, 0, VT_BOOL), S_OK);
     EXPECT_TRUE(SameValue(back, Bool(VARIANT_FALSE)));
 }
 
 // A failed conversion leaves the destination as it was; one in place releases the string.
 TEST(OleAutChangeTypeText, FailuresAndInPlace) {
-    ScopedVariant destination;
-    destination.value = I4(9);
-    ScopedVariant text;
-    text.value = StringVariant(u"40000");
-    EXPECT_EQ(VariantChangeType(&destination.value, &text.value, 0, VT_I2), DISP_E_OVERFLOW);
-    EXPECT_TRUE(SameValue(destination.value, I4(9)));
-    SysReAllocString(&text.value.bstrVal, u"forty");
-    EXPECT_EQ(VariantChangeType(&destination.value, &text.value, 0, VT_R8), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(VariantChangeType(&destination.value, &text.value, 0, VT_DATE),
+    winapi::OwnedVariant destination;
+    destination.Reset(I4(9));
+    winapi::OwnedVariant text;
+    text.Reset(StringVariant(u"40000"));
+    EXPECT_EQ(VariantChangeType(&destination, &text, 0, VT_I2), DISP_E_OVERFLOW);
+    EXPECT_TRUE(SameValue(destination, I4(9)));
+    SysReAllocString(&text.bstrVal, u"forty");
+    EXPECT_EQ(VariantChangeType(&destination, &text, 0, VT_R8), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&destination, &text, 0, VT_DATE),
               DISP_E_TYPEMISMATCH);
-    EXPECT_TRUE(SameValue(destination.value, I4(9)));
+    EXPECT_TRUE(SameValue(destination, I4(9)));
 
     VARIANT nullString = Typed(VT_BSTR);
-    EXPECT_EQ(VariantChangeType(&destination.value, &nullString, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&destination, &nullString, 0, VT_I4), DISP_E_TYPEMISMATCH);
 
     VARIANT inPlace = StringVariant(u" (1,234.5) ");
     ASSERT_EQ(VariantChangeType(&inPlace, &inPlace, 0, VT_CY), S_OK);
     EXPECT_TRUE(SameValue(inPlace, Cy(-12345000)));
 
     VARIANT outside = Date(3e6);
-    EXPECT_EQ(VariantChangeType(&destination.value, &outside, 0, VT_BSTR), DISP_E_OVERFLOW);
-    EXPECT_TRUE(SameValue(destination.value, I4(9)));
+    EXPECT_EQ(VariantChangeType(&destination, &outside, 0, VT_BSTR), DISP_E_OVERFLOW);
+    EXPECT_TRUE(SameValue(destination, I4(9)));
 }
 
 TEST(OleAutChangeTypeText, ReferencedStringsAndValues) {
@@ -138,7 +138,7 @@ TEST(OleAutChangeTypeText, ReferencedStringsAndValues) {
     double real = 0.25;
     VARIANT byReal = Typed(VT_BYREF | VT_R8);
     byReal.pdblVal = &real;
-    ScopedVariant shown;
-    ASSERT_EQ(VariantChangeType(&shown.value, &byReal, 0, VT_BSTR), S_OK);
-    EXPECT_EQ(View(shown.value.bstrVal), u"0.25"sv);
+    winapi::OwnedVariant shown;
+    ASSERT_EQ(VariantChangeType(&shown, &byReal, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(View(shown.bstrVal), u"0.25"sv);
 }

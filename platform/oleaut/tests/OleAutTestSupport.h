@@ -4,21 +4,13 @@
 #include <string_view>
 
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 namespace oleaut_test {
 
 inline std::u16string_view View(BSTR text) {
     return {text, SysStringLen(text)};
 }
-
-// A VARIANT that is cleared when the test leaves its scope.
-struct ScopedVariant {
-    VARIANT value;
-    ScopedVariant() { VariantInit(&value); }
-    ~ScopedVariant() { VariantClear(&value); }
-    ScopedVariant(const ScopedVariant &) = delete;
-    ScopedVariant &operator=(const ScopedVariant &) = delete;
-};
 
 // An object that counts its references and never deletes itself: it starts with one reference,
 // the test's own.

@@ -288,12 +288,12 @@ TEST(OleAutSafeArrayElement, VariantsAreCopiedDeep) {
     EXPECT_NE(Variants(array)[0].bstrVal, mine.bstrVal);
     VariantClear(&mine);
 
-    oleaut_test::ScopedVariant out;
-    out.value.vt = VT_RESERVED;  // an output: whatever it held is overwritten, not released
-    ASSERT_EQ(SafeArrayGetElement(array, &index, &out.value), S_OK);
-    EXPECT_EQ(out.value.vt, VT_BSTR);
-    EXPECT_EQ(View(out.value.bstrVal), u"inner"sv);
-    EXPECT_NE(out.value.bstrVal, Variants(array)[0].bstrVal);
+    winapi::OwnedVariant out;
+    out.vt = VT_RESERVED;  // an output: whatever it held is overwritten, not released
+    ASSERT_EQ(SafeArrayGetElement(array, &index, &out), S_OK);
+    EXPECT_EQ(out.vt, VT_BSTR);
+    EXPECT_EQ(View(out.bstrVal), u"inner"sv);
+    EXPECT_NE(out.bstrVal, Variants(array)[0].bstrVal);
 
     VARIANT replacement = oleaut_test::StringVariant(u"replacement");
     ASSERT_EQ(SafeArrayPutElement(array, &index, &replacement), S_OK);  // releases "inner"

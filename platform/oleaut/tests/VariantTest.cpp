@@ -10,7 +10,6 @@
 using oleaut_test::ArrayVariant;
 using oleaut_test::CountedObject;
 using oleaut_test::PutString;
-using oleaut_test::ScopedVariant;
 using oleaut_test::StringVariant;
 using oleaut_test::View;
 using namespace std::string_view_literals;
@@ -140,11 +139,11 @@ TEST(OleAutVariant, ClearRefusesBadTypesAndLockedArrays) {
 
 TEST(OleAutVariant, CopyIsDeep) {
     VARIANT source = NestedVariant();
-    ScopedVariant copy;
-    ASSERT_EQ(VariantCopy(&copy.value, &source), S_OK);
-    ASSERT_EQ(copy.value.vt, VT_ARRAY | VT_VARIANT);
-    EXPECT_NE(copy.value.parray, source.parray);
-    VARIANT *copied = Elements(copy.value);
+    winapi::OwnedVariant copy;
+    ASSERT_EQ(VariantCopy(&copy, &source), S_OK);
+    ASSERT_EQ(copy.vt, VT_ARRAY | VT_VARIANT);
+    EXPECT_NE(copy.parray, source.parray);
+    VARIANT *copied = Elements(copy);
     VARIANT *original = Elements(source);
     EXPECT_NE(copied[0].bstrVal, original[0].bstrVal);
     EXPECT_EQ(View(copied[0].bstrVal), u"inner"sv);
@@ -156,51 +155,51 @@ TEST(OleAutVariant, CopyIsDeep) {
 }
 
 TEST(OleAutVariant, CopyOfEachKind) {
-    ScopedVariant copy;
+    winapi::OwnedVariant copy;
 
     VARIANT text;
     text.vt = VT_BSTR;
     text.bstrVal = SysAllocStringByteLen("abc", 3);
-    ASSERT_EQ(VariantCopy(&copy.value, &text), S_OK);
-    EXPECT_NE(copy.value.bstrVal, text.bstrVal);
-    EXPECT_EQ(SysStringByteLen(copy.value.bstrVal), 3u);
+    ASSERT_EQ(VariantCopy(&copy, &text), S_OK);
+    EXPECT_NE(copy.bstrVal, text.bstrVal);
+    EXPECT_EQ(SysStringByteLen(copy.bstrVal), 3u);
     VariantClear(&text);
 
     VARIANT decimal;
     decimal.decVal = DECIMAL{0, {{4, DECIMAL_NEG}}, 0x12345678u, {{0x9ABCDEF0u, 0x0FEDCBA9u}}};
     decimal.vt = VT_DECIMAL;
-    ASSERT_EQ(VariantCopy(&copy.value, &decimal), S_OK);  // also frees the string copied before
-    EXPECT_EQ(std::memcmp(&copy.value, &decimal, sizeof(DECIMAL)), 0);
+    ASSERT_EQ(VariantCopy(&copy, &decimal), S_OK);  // also frees the string copied before
+    EXPECT_EQ(std::memcmp(&copy, &decimal, sizeof(DECIMAL)), 0);
 
     CountedObject object;
     VARIANT unknown;
     unknown.vt = VT_UNKNOWN;
     unknown.punkVal = &object;
-    ASSERT_EQ(VariantCopy(&copy.value, &unknown), S_OK);
-    EXPECT_EQ(copy.value.punkVal, &object);
+    ASSERT_EQ(VariantCopy(&copy, &unknown), S_OK);
+    EXPECT_EQ(copy.punkVal, &object);
     EXPECT_EQ(object.references, 2u);
 
     LONG number = 5;
     VARIANT reference;
     reference.vt = VT_BYREF | VT_I4;
     reference.plVal = &number;
-    ASSERT_EQ(VariantCopy(&copy.value, &reference), S_OK);
+    ASSERT_EQ(VariantCopy(&copy, &reference), S_OK);
     EXPECT_EQ(object.references, 1u);
-    EXPECT_EQ(copy.value.vt, VT_BYREF | VT_I4);
-    EXPECT_EQ(copy.value.plVal, &number);
+    EXPECT_EQ(copy.vt, VT_BYREF | VT_I4);
+    EXPECT_EQ(copy.plVal, &number);
 }
 
 TEST(OleAutVariant, CopyRefusals) {
-    ScopedVariant destination;
-    destination.value = StringVariant(u"unchanged");
+    winapi::OwnedVariant destination;
+    destination.Reset(StringVariant(u"unchanged"));
     VARIANT bad;
     bad.vt = VT_VARIANT;
-    EXPECT_EQ(VariantCopy(&destination.value, &bad), DISP_E_BADVARTYPE);
-    EXPECT_EQ(View(destination.value.bstrVal), u"unchanged"sv);
-    EXPECT_EQ(VariantCopy(&destination.value, &destination.value), S_OK);
-    EXPECT_EQ(View(destination.value.bstrVal), u"unchanged"sv);
-    EXPECT_EQ(VariantCopy(nullptr, &destination.value), E_INVALIDARG);
-    EXPECT_EQ(VariantCopy(&destination.value, nullptr), E_INVALIDARG);
+    EXPECT_EQ(VariantCopy(&destination, &bad), DISP_E_BADVARTYPE);
+    EXPECT_EQ(View(destination.bstrVal), u"unchanged"sv);
+    EXPECT_EQ(VariantCopy(&destination, &destination), S_OK);
+    EXPECT_EQ(View(destination.bstrVal), u"unchanged"sv);
+    EXPECT_EQ(VariantCopy(nullptr, &destination), E_INVALIDARG);
+    EXPECT_EQ(VariantCopy(&destination, nullptr), E_INVALIDARG);
 
     VARIANT locked = ArrayVariant(VT_I4, 1);
     SafeArrayLock(locked.parray);

@@ -6,7 +6,7 @@
 #include <winapi/Kernel32.h>
 #include <winapi/UnicodeText.h>
 
-#include "MalformedUtf8.h"
+#include <testkit/MalformedUtf8.h>
 
 using namespace winapi;
 

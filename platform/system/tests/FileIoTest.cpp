@@ -8,7 +8,7 @@
 
 #include <winapi/Kernel32.h>
 
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 
 using namespace winapi;
 

@@ -11,7 +11,7 @@
 
 #include <winapi/Kernel32.h>
 
-#include "TempFolder.h"
+#include <testkit/TempFolder.h>
 
 using namespace winapi;
 

@@ -14,6 +14,7 @@
 #include <winapi/ComRuntime.h>
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/Registrar.h>
 #include <winapi/TypeLib.h>
 
@@ -66,11 +67,10 @@ ITypeInfo *typeInfo = nullptr;
 HRESULT CalculatorTypeInfo(ITypeInfo **type) {
     std::lock_guard<std::mutex> hold(typeInfoLock);
     if (typeInfo == nullptr) {
-        ITypeLib *library = nullptr;
-        HRESULT status = LoadRegTypeLib(kCalculatorLibId, 1, 0, 0, &library);
+        winapi::Owned<ITypeLib> library;
+        HRESULT status = LoadRegTypeLib(kCalculatorLibId, 1, 0, 0, library.Out());
         if (FAILED(status)) return status;
         status = library->GetTypeInfoOfGuid(kCalculatorIid, &typeInfo);
-        library->Release();
         if (FAILED(status)) return status;
     }
     *type = typeInfo;
@@ -157,16 +157,14 @@ public:
         return status;
     }
     HRESULT Fail(LONG code) override {
-        ICreateErrorInfo *created = nullptr;
-        if (SUCCEEDED(CreateErrorInfo(&created))) {
+        winapi::Owned<ICreateErrorInfo> created;
+        if (SUCCEEDED(CreateErrorInfo(created.Out()))) {
             created->SetGUID(kCalculatorClsid);
             created->SetSource(const_cast<LPOLESTR>(u"Calculator"));
             created->SetDescription(const_cast<LPOLESTR>(u"The calculation failed."));
-            IErrorInfo *error = nullptr;
-            created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void **>(&error));
-            SetErrorInfo(0, error);
-            error->Release();
-            created->Release();
+            winapi::Owned<IErrorInfo> error;
+            created->QueryInterface(IID_IErrorInfo, error.OutVoid());
+            SetErrorInfo(0, error.Get());
         }
         return code;
     }
@@ -181,6 +179,12 @@ public:
         VariantInit(&number);
         if (FAILED(VariantChangeType(&number, &d, 0, VT_R8))) return DISP_E_TYPEMISMATCH;
         *total = a + b + (c == VARIANT_TRUE ? 1000 : 0) + number.dblVal;
+        return S_OK;
+    }
+    HRESULT Count(IPeer *peer, LONG *references) override {
+        if (peer == nullptr) return E_POINTER;
+        peer->AddRef();
+        *references = static_cast<LONG>(peer->Release());
         return S_OK;
     }
 

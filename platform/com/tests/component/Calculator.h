@@ -11,6 +11,10 @@ constexpr IID kCalculatorIid = {
 constexpr CLSID kCalculatorClsid = {
     0x6E1A3C52, 0x8D0B, 0x4C3E, {0x9A, 0x57, 0x1F, 0x2B, 0x3C, 0x4D, 0x5E, 0x62}};
 
+struct IPeer : IUnknown {
+    virtual HRESULT Ping() = 0;
+};
+
 enum Shade : LONG { ShadeLight = 1, ShadeDark = 2, ShadeNone = static_cast<LONG>(0x80000000u) };
 
 struct ICalculator : IDispatch {
@@ -21,4 +25,5 @@ struct ICalculator : IDispatch {
     virtual HRESULT Fail(LONG code) = 0;
     virtual HRESULT Pick(Shade shade, BSTR label, BSTR *text) = 0;
     virtual HRESULT Mix(DOUBLE a, SHORT b, VARIANT_BOOL c, VARIANT d, DOUBLE *total) = 0;
+    virtual HRESULT Count(IPeer *peer, LONG *references) = 0;
 };

@@ -1,4 +1,5 @@
-// A folder of its own for each test, removed with everything in it afterwards.
+// A folder of its own for each test, removed with everything in it afterwards; whole files
+// written and read in one call.
 #pragma once
 
 #include <cstdlib>
@@ -11,8 +12,10 @@
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platform-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        std::string pattern = (std::filesystem::temp_directory_path() / "tresk-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder from " + pattern +
+                                     ": check that the temporary folder is writable");
         path_ = pattern;
     }
     ~TempFolder() {
