@@ -1,5 +1,8 @@
 // The methods of typed transfers, bits, the position, the size and the counters. Numeric and
 // variant buffers go to the engine as the client's VARIANT itself.
+#include <cstdint>
+#include <type_traits>
+
 #include "Zavrix.h"
 
 namespace {
@@ -22,7 +25,99 @@ bool IsBitBufferType(VARTYPE type) {
     }
 }
 
+// The VARIANT type and member of each value type of the typed transfers.
+template <typename Value>
+struct OneValue;
+template <>
+struct OneValue<unsigned char> {
+    static constexpr VARTYPE kType = VT_UI1;
+    static unsigned char &In(VARIANT &variant) { return variant.bVal; }
+};
+template <>
+struct OneValue<std::int16_t> {
+    static constexpr VARTYPE kType = VT_I2;
+    static std::int16_t &In(VARIANT &variant) { return variant.iVal; }
+};
+template <>
+struct OneValue<std::int32_t> {
+    static constexpr VARTYPE kType = VT_I4;
+    static std::int32_t &In(VARIANT &variant) { return variant.lVal; }
+};
+template <>
+struct OneValue<float> {
+    static constexpr VARTYPE kType = VT_R4;
+    static float &In(VARIANT &variant) { return variant.fltVal; }
+};
+template <>
+struct OneValue<double> {
+    static constexpr VARTYPE kType = VT_R8;
+    static double &In(VARIANT &variant) { return variant.dblVal; }
+};
+
+// A count of one value: 1, or omitted (-1).
+bool CountsOneValue(LONG NumberOfElements) {
+    return NumberOfElements == 1 || NumberOfElements == -1;
+}
+
+template <typename Value>
+std::int32_t TypedGet(Tresk &engine, Value *value, std::int32_t FilePosition) {
+    if constexpr (std::is_same_v<Value, unsigned char>)
+        return engine.GetByte(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, std::int16_t>)
+        return engine.GetShort(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, std::int32_t>)
+        return engine.GetLong(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, float>) return engine.GetFloat(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, double>) return engine.GetDouble(value, 1, FilePosition);
+}
+
+template <typename Value>
+std::int32_t TypedPut(Tresk &engine, const Value *value, std::int32_t FilePosition) {
+    if constexpr (std::is_same_v<Value, unsigned char>)
+        return engine.PutByte(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, std::int16_t>)
+        return engine.PutShort(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, std::int32_t>)
+        return engine.PutLong(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, float>) return engine.PutFloat(value, 1, FilePosition);
+    if constexpr (std::is_same_v<Value, double>) return engine.PutDouble(value, 1, FilePosition);
+}
+
 }  // namespace
+
+// Inside the window the read cannot meet the end of the file, so it returns 1 or a failure, as the
+// variant read would; pending bits could move the value out of the window and are left to it.
+template <typename Value>
+bool Zavrix::GotOneValue(VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition, LONG *Result) {
+    using One = OneValue<Value>;
+    if (Buffer == nullptr || (Buffer->vt != VT_EMPTY && Buffer->vt != One::kType) ||
+        !CountsOneValue(NumberOfElements) || m_window.BitsPending()) {
+        return false;
+    }
+    const std::int64_t at = FilePosition < 0 ? m_window.Position() : FilePosition;
+    const std::int64_t start = at - m_window.bufferPos;
+    if (start < 0 || start + std::int64_t{sizeof(Value)} > m_window.ValidBytes()) return false;
+    Value value;
+    *Result = TypedGet(*this, &value, FilePosition);
+    if (*Result == 1) {
+        Buffer->vt = One::kType;
+        One::In(*Buffer) = value;
+    }
+    return true;
+}
+
+template <typename Value>
+bool Zavrix::PutOneValue(const VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition,
+                         LONG *Result) {
+    using One = OneValue<Value>;
+    if (Buffer == nullptr || Buffer->vt != One::kType || !CountsOneValue(NumberOfElements)) {
+        return false;
+    }
+    const Value value = One::In(const_cast<VARIANT &>(*Buffer));
+    const std::int32_t put = TypedPut(*this, &value, FilePosition);
+    *Result = put < 0 ? put : 1;
+    return true;
+}
 
 HRESULT Zavrix::GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition, LONG *RetCount) {
     Tresk::ClearError();
@@ -51,26 +146,43 @@ HRESULT Zavrix::PutBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
 
 HRESULT Zavrix::GetByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0;
+        GotOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(ByteBuffer, NumberOfElements, FilePosition, VT_UI1));
 }
 
 HRESULT Zavrix::GetShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0;
+        GotOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(ShortBuffer, NumberOfElements, FilePosition, VT_I2));
 }
 
 HRESULT Zavrix::GetLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(LongBuffer, NumberOfElements, FilePosition, VT_I4));
 }
 
 HRESULT Zavrix::GetFloat(VARIANT *FloatBuffer, LONG NumberOfElementst, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<float>(FloatBuffer, NumberOfElementst, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(FloatBuffer, NumberOfElementst, FilePosition, VT_R4));
 }
 
 HRESULT Zavrix::GetDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(DoubleBuffer, NumberOfElements, FilePosition, VT_R8));
 }
 
@@ -86,29 +198,46 @@ HRESULT Zavrix::UnGet(LONG Size, LONG *RetSize) {
 
 HRESULT Zavrix::PutByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0;
+        PutOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, PutVar(FilePosition, ByteBuffer, NumberOfElements, VT_UI1, 0));
 }
 
 HRESULT Zavrix::PutShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0;
+        PutOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, ShortBuffer, NumberOfElements, VT_I2, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, LongBuffer, NumberOfElements, VT_I4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutFloat(VARIANT *FloatBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<float>(FloatBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, FloatBuffer, NumberOfElements, VT_R4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, DoubleBuffer, NumberOfElements, VT_R8, BigEndianBit()));
 }

@@ -84,17 +84,24 @@ TEST_F(EngineSystemFailure, SystemFlushFailureInDetachAndClose) {
     }
 }
 
+// Only an attached handle is sought before a block transfer; one the object opened is not.
 TEST_F(EngineSystemFailure, ReadFailureLeavesThePosition) {
     const struct {
         const char *name;
         Service service;
         std::int32_t failure;
-    } cases[] = {{"read", Service::ReadFile, ZVX_FAILURE_READ},
-                 {"seek", Service::SetFilePointer, ZVX_FAILURE_SETPOS}};
+        bool attached;
+    } cases[] = {{"read", Service::ReadFile, ZVX_FAILURE_READ, false},
+                 {"read, attached", Service::ReadFile, ZVX_FAILURE_READ, true},
+                 {"seek, attached", Service::SetFilePointer, ZVX_FAILURE_SETPOS, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TreskProbe file;
-        InitializeAndOpen(file, m_path);
+        if (c.attached) {
+            InitializeAndAttach(file, m_path);
+        } else {
+            InitializeAndOpen(file, m_path);
+        }
         ASSERT_EQ(file.SetPosition(8), 0);
         std::int32_t value = 0;
         {
@@ -113,13 +120,19 @@ TEST_F(EngineSystemFailure, WriteBackFailureKeepsTheWindowForTheNextFlush) {
         const char *name;
         Service service;
         std::int32_t failure;
-    } cases[] = {{"write", Service::WriteFile, ZVX_FAILURE_WRITE},
-                 {"seek", Service::SetFilePointer, ZVX_FAILURE_SETPOS}};
+        bool attached;
+    } cases[] = {{"write", Service::WriteFile, ZVX_FAILURE_WRITE, false},
+                 {"write, attached", Service::WriteFile, ZVX_FAILURE_WRITE, true},
+                 {"seek, attached", Service::SetFilePointer, ZVX_FAILURE_SETPOS, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteWholeFile(m_path, m_original));
         TreskProbe file;
-        InitializeAndOpen(file, m_path);
+        if (c.attached) {
+            InitializeAndAttach(file, m_path);
+        } else {
+            InitializeAndOpen(file, m_path);
+        }
         unsigned char byte = 0;
         ASSERT_EQ(file.GetByte(&byte, 1, 0), 1);
         ASSERT_EQ(file.PutLong(&kValue, 1, 500), 1);

@@ -1,13 +1,13 @@
 // Inserting a gap into the file and removing a range from it, moving the tail on the handle.
 #include <cstdint>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "Scratch.h"
 
 std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
         entered < 0) {
         return entered;
     }
@@ -26,14 +26,14 @@ std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
     std::int32_t chunkSize = scratch::kLargestChunk;
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
-    const std::int32_t moved = TreskHelpers::MoveRange(*this, position, newSize - tail, tail,
+    const std::int32_t moved = TreskCores::MoveRange(*this, position, newSize - tail, tail,
                                                        chunk.get(), chunkSize, true);
     return moved < 0 ? moved : newSize;
 }
 
 std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, BlockSize > 0);
         entered < 0) {
         return entered;
     }
@@ -56,7 +56,7 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     const std::int32_t tail = size - FilePosition - BlockSize;
-    const std::int32_t moved = TreskHelpers::MoveRange(
+    const std::int32_t moved = TreskCores::MoveRange(
         *this, FilePosition + BlockSize, FilePosition, tail, chunk.get(), chunkSize, false);
     if (moved < 0) return moved;
     const std::int32_t cut = SetSize(size - BlockSize);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "SearchScan.h"
 #include "variants/VariantTypes.h"
@@ -45,7 +45,7 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     const bool valid = Pattern != nullptr && ElementSize > 0 && Count > 0 && Range != 0 &&
                        !(Text && Runs != nullptr) && !(Text && ElementSize > 2);
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, valid);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, valid);
         entered < 0) {
         return entered;
     }
@@ -77,23 +77,23 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     pattern.swap = Swap != 0;
     std::int32_t prepared;
     if (Text) {
-        prepared = TreskHelpers::PrepareTextPattern(*this, pattern, ElementSize, Count, Options);
+        prepared = TreskCores::PrepareTextPattern(*this, pattern, ElementSize, Count, Options);
     } else if (Runs != nullptr) {
-        prepared = TreskHelpers::PrepareVariantPattern(*this, pattern, Runs);
+        prepared = TreskCores::PrepareVariantPattern(*this, pattern, Runs);
     } else {
-        prepared = TreskHelpers::PreparePlainPattern(*this, pattern, ElementSize, Count);
+        prepared = TreskCores::PreparePlainPattern(*this, pattern, ElementSize, Count);
     }
     if (prepared < 0) return prepared;
 
     const auto read = [&](std::int32_t offset, std::int32_t length, std::int32_t *got) {
-        return TreskHelpers::ReadRaw(*this, offset, block.get(), length, got);
+        return TreskCores::ReadRaw(*this, offset, block.get(), length, got);
     };
     return reverse ? search::ScanReverse(pattern, start, window, block.get(), blockSize, read)
                    : search::ScanForward(pattern, start, window, block.get(), blockSize, read);
 }
 
 // Numbers in big-endian mode are reversed element by element, as they are stored.
-std::int32_t TreskHelpers::PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
+std::int32_t TreskCores::PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
                                                std::int32_t ElementSize, std::int32_t Count) {
     if (!Pattern.swap || ElementSize < 2) return 0;
     if (!CopyPattern(Pattern, Pattern.bytes, Pattern.length, 0)) {
@@ -105,7 +105,7 @@ std::int32_t TreskHelpers::PreparePlainPattern(Tresk &self, search::Pattern &Pat
 
 // A text: its units, behind a 4-byte count unless the text is of fixed length; the units are
 // folded unless matching case, and stored big-endian when matching case in big-endian mode.
-std::int32_t TreskHelpers::PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
+std::int32_t TreskCores::PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
                                               std::int32_t UnitWidth, std::int32_t Count,
                                               std::int32_t Options) {
     const bool prefixed = (Options & ZVX_FIND_TEXT_STRING) == 0;
@@ -136,7 +136,7 @@ std::int32_t TreskHelpers::PrepareTextPattern(Tresk &self, search::Pattern &Patt
 
 // A VARIANT's stored form in memory order: values reversed run by run in big-endian mode, and
 // strings masked and folded (they always compare without regard to case).
-std::int32_t TreskHelpers::PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
+std::int32_t TreskCores::PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
                                                  IData<TKVarMap *> *Runs) {
     bool strings = false;
     bool reversible = false;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -29,7 +29,7 @@ void *MakeRecord(const char16_t *units, std::int32_t count) {
 
 // Reads the strings of a string run one text at a time; the end of the file cuts the run's count.
 // A text that cannot be read, or a record that cannot be kept, fails the read.
-std::int32_t TreskHelpers::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
+std::int32_t TreskCores::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
                                          std::int32_t *Bytes, std::int32_t *Values) {
     const std::size_t slots = static_cast<std::size_t>(Run->m_count) * sizeof(void *);
     void **records = static_cast<void **>(tresk_memory::Allocate(slots));
@@ -58,7 +58,7 @@ std::int32_t TreskHelpers::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_
 
 // Reads the runs in order, the first at FilePosition. Returns 1 when every run was read, 0 when
 // the end of the file came first, or a failure.
-std::int32_t TreskHelpers::ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
+std::int32_t TreskCores::ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
                                     std::int32_t *Bytes, std::int32_t *Values) {
     Runs->m_current = 0;
     for (;;) {
@@ -91,13 +91,13 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     const bool valid = VariantBuffer != nullptr && NumberOfElements != 0 &&
                        (DataType & variant::kForbiddenTypeBits) == 0;
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Transfer, Needs::Nothing, valid);
+            TreskCores::Enter(*this, Resets::Transfer, Needs::Nothing, valid);
         entered < 0) {
         return entered;
     }
     std::int32_t count = 0;
     std::int32_t size = 0;
-    if (const std::int32_t type = TreskHelpers::DescribeVariant(
+    if (const std::int32_t type = TreskCores::DescribeVariant(
             *this, VariantBuffer, NumberOfElements, DataType, 1, &runs, &size, &count);
         type < 0) {
         return type;
@@ -107,7 +107,7 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     void *bytes = nullptr;
     std::int32_t arrived = 0;
     if (!fromRuns) {
-        if (const std::int32_t inPlace = TreskHelpers::ReadArrayInPlace(
+        if (const std::int32_t inPlace = TreskCores::ReadArrayInPlace(
                 *this, VariantBuffer, size, count, FilePosition, DataType);
             inPlace != kNotInPlace) {
             return inPlace;
@@ -120,7 +120,7 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
         const std::int32_t begin = FilePosition >= 0 ? FilePosition : m_window.Position();
         count = 0;
         const std::int32_t read =
-            TreskHelpers::ReadRuns(*this, &runs, FilePosition, &arrived, &count);
+            TreskCores::ReadRuns(*this, &runs, FilePosition, &arrived, &count);
         if (read < 0) return read;
         m_transfer = m_window.Position() - begin;
         m_getDone = m_transfer > 0;
@@ -136,12 +136,12 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     const std::int32_t set = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
                                     &used, &count, DataType, 1, fromRuns, swap);
     tresk_memory::Release(bytes);
-    return TreskHelpers::FinishVariantRead(*this, set, arrived, used, count);
+    return TreskCores::FinishVariantRead(*this, set, arrived, used, count);
 }
 
 // The end of a read whose bytes have set the VARIANT (Set: the type set, or a failure): a
 // failure gives the whole read back; bytes that arrived but were not used are given back.
-std::int32_t TreskHelpers::FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,
+std::int32_t TreskCores::FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,
                                              std::int32_t Used, std::int32_t Count) {
     if (Set < 0) {
         const std::int32_t error = self.m_error;
@@ -157,7 +157,7 @@ std::int32_t TreskHelpers::FinishVariantRead(Tresk &self, std::int32_t Set, std:
 
 // Whether the file holds Size bytes from FilePosition, or from the current position when it is
 // negative. A size that cannot be told counts as no.
-bool TreskHelpers::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition) {
+bool TreskCores::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition) {
     const std::int32_t fileSize = self.GetSize();
     if (fileSize < 0) {
         self.ClearError();
@@ -172,7 +172,7 @@ bool TreskHelpers::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FileP
 // leave the object as that read would. Taken only when the file holds all Size bytes, so that
 // the end of the file cuts no element: bytes in the window, or a large read from a file that
 // holds them. Returns kNotInPlace, having read nothing, otherwise.
-std::int32_t TreskHelpers::ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::int32_t Size,
+std::int32_t TreskCores::ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::int32_t Size,
                                             std::int32_t Count, std::int32_t FilePosition,
                                             std::int32_t DataType) {
     std::int32_t width = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Scratch.h"
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -50,7 +50,7 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
     }
     auto *target = static_cast<unsigned char *>(Buffer);
     if (variant::IsArray(Variant))
-        return TreskHelpers::GetArray(*this, Variant, target, Size, Count, Swap);
+        return TreskCores::GetArray(*this, Variant, target, Size, Count, Swap);
 
     const std::int32_t type = variant::TypeOf(Variant);
     const void *value = ValueOf(Variant);
@@ -76,7 +76,7 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
     return type;
 }
 
-std::int32_t TreskHelpers::GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
+std::int32_t TreskCores::GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
                                     std::int32_t *Size, std::int32_t *Count, int Swap) {
     SAFEARRAY *array = variant::ArrayOf(Variant);
     const std::int32_t type = variant::TypeOf(Variant);
@@ -141,7 +141,7 @@ std::int32_t TreskHelpers::GetArray(Tresk &self, const VARIANT *Variant, unsigne
 // allocates its stored form and copies its values there, each reversed when Swap is set. Returns
 // the VARIANT's type, with the stored form in Stored, its size and its number of values; or a
 // failure.
-std::int32_t TreskHelpers::StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+std::int32_t TreskCores::StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
                                         std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
                                         scratch::Buffer &Stored, std::int32_t *Size,
                                         std::int32_t *Values) {
@@ -156,7 +156,7 @@ std::int32_t TreskHelpers::StoreVariant(Tresk &self, const VARIANT *Variant, std
 // A one-dimensional typed array whose values are stored as they lie in memory, with no byte
 // order to change, is written straight from its data. Returns kNotWrittenInPlace, having written
 // nothing, for any other VARIANT.
-std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
+std::int32_t TreskCores::WriteArrayInPlace(Tresk &self, std::int32_t Position,
                                              const VARIANT *Variant, std::int32_t Count,
                                              std::int32_t DataType, int Swap) {
     const SAFEARRAY *candidate = variant::IsArray(Variant) ? variant::ArrayOf(Variant) : nullptr;
@@ -180,20 +180,20 @@ std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
 
 std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::int32_t Count,
                            std::int32_t DataType, int Swap) {
-    if (const std::int32_t entered = TreskHelpers::Enter(
+    if (const std::int32_t entered = TreskCores::Enter(
             *this, Resets::TransferAndRollBack, Needs::Nothing, Variant != nullptr && Count != 0);
         entered < 0) {
         return entered;
     }
     if (const std::int32_t written =
-            TreskHelpers::WriteArrayInPlace(*this, Position, Variant, Count, DataType, Swap);
+            TreskCores::WriteArrayInPlace(*this, Position, Variant, Count, DataType, Swap);
         written != kNotWrittenInPlace) {
         return written;
     }
     scratch::Buffer stored;
     std::int32_t size = 0;
     std::int32_t values = 0;
-    if (const std::int32_t type = TreskHelpers::StoreVariant(*this, Variant, Count, DataType, Swap,
+    if (const std::int32_t type = TreskCores::StoreVariant(*this, Variant, Count, DataType, Swap,
                                                              nullptr, stored, &size, &values);
         type < 0) {
         return type;

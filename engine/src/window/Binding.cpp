@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "filesystem/NarrowName.h"
 
@@ -48,7 +48,7 @@ HANDLE OpenWaitingOutSharing(OpenCall open, std::int32_t timeout) {
 }  // namespace
 
 template <typename Char>
-std::int32_t TreskHelpers::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
+std::int32_t TreskCores::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
                                      std::int32_t Timeout) {
     if (const std::int32_t result = self.Detach(); result != 0) return result;
     const DWORD access = DesiredAccess(self.m_mode);
@@ -70,21 +70,21 @@ std::int32_t TreskHelpers::OpenNamed(Tresk &self, const Char *FileName, int Crea
 
 std::int32_t Tresk::Open(const char *FileName, int Create, int Truncate, std::int32_t Timeout) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
+            TreskCores::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
         entered < 0) {
         return entered;
     }
-    return TreskHelpers::OpenNamed(*this, FileName, Create, Truncate, Timeout);
+    return TreskCores::OpenNamed(*this, FileName, Create, Truncate, Timeout);
 }
 
 std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std::int32_t Timeout) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
+            TreskCores::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
         entered < 0) {
         return entered;
     }
     if (UsesUnicodeCalls())
-        return TreskHelpers::OpenNamed(*this, FileName, Create, Truncate, Timeout);
+        return TreskCores::OpenNamed(*this, FileName, Create, Truncate, Timeout);
 
     // Without Unicode calls the name goes through the code page, one byte per character at most.
     const auto fail = FailureRecorder();
@@ -94,7 +94,7 @@ std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std
 }
 
 std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode,
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode,
                                                          FileHandle != INVALID_HANDLE_VALUE);
         entered < 0) {
         return entered;
@@ -102,8 +102,9 @@ std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
     if (const std::int32_t result = Detach(); result != 0) return result;
 
     m_file = FileHandle;
-    TreskHelpers::TrackHandle(*this, false);
-    TreskHelpers::CopyName(*this, FileName);
+    TreskCores::TrackHandle(*this, false);
+    m_systemSize = -1;
+    TreskCores::CopyName(*this, FileName);
     m_window.Reset();
     m_transfer = 0;
     m_getDone = 0;
@@ -141,7 +142,7 @@ std::int32_t Tresk::Attach(void *FileHandle, const char *FileName) {
 }
 
 // Keeps the name when it fits; a longer one is not cut but left out, so the name stays empty.
-void TreskHelpers::CopyName(Tresk &self, const char16_t *FileName) {
+void TreskCores::CopyName(Tresk &self, const char16_t *FileName) {
     self.m_name[0] = u'\0';
     if (FileName == nullptr) return;
     const std::u16string_view name(FileName);
@@ -154,19 +155,19 @@ std::int32_t Tresk::Detach() {
     ClearError();
     if (!IsBound()) return 0;
     if (m_mode & ZVX_MODE_CLOSE) return Close();
-    return TreskHelpers::ReleaseFile(*this, false);
+    return TreskCores::ReleaseFile(*this, false);
 }
 
 std::int32_t Tresk::Close() {
     ClearError();
     if (!IsBound()) return 0;
-    return TreskHelpers::ReleaseFile(*this, true);
+    return TreskCores::ReleaseFile(*this, true);
 }
 
 // Writes the window back, asks the system to write its buffers, optionally closes the handle, and
 // lets the file go whatever failed; the first failure is the one reported.
-std::int32_t TreskHelpers::ReleaseFile(Tresk &self, bool CloseIt) {
-    std::int32_t failure = self.Flush();
+std::int32_t TreskCores::ReleaseFile(Tresk &self, bool CloseIt) {
+    std::int32_t failure = FlushWindow(self);
     std::int32_t error = self.m_error;
     const auto remember = [&](BOOL succeeded, std::int32_t code) {
         if (!succeeded && failure == 0) {
@@ -178,13 +179,14 @@ std::int32_t TreskHelpers::ReleaseFile(Tresk &self, bool CloseIt) {
     if (CloseIt) remember(CloseHandle(self.m_file), ZVX_FAILURE_CLOSE);
     self.m_file = INVALID_HANDLE_VALUE;
     TrackHandle(self, false);
+    self.m_systemSize = -1;
     self.RefreshFastPaths();
     return failure != 0 ? self.MapError(failure, error) : 0;
 }
 
-// A handle handed out may be moved by its holder: from now on it is always sought.
+// A handle handed out may be moved and written by its holder: from now on it is always sought.
 void *Tresk::GetFile() {
-    TreskHelpers::TrackHandle(*this, false);
+    TreskCores::HandOutHandle(*this);
     return m_file;
 }
 

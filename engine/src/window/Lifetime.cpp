@@ -1,7 +1,7 @@
 // Construction, copying, destruction and Initialize: the object's mode and buffer.
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 Tresk::Tresk() {
     OSVERSIONINFOA version{};
@@ -57,7 +57,7 @@ Tresk &Tresk::operator=(const Tresk &other) {
 }
 
 std::int32_t Tresk::Initialize(std::int32_t Mode, std::int32_t BufferSize) {
-    if (const std::int32_t entered = TreskHelpers::Enter(
+    if (const std::int32_t entered = TreskCores::Enter(
             *this, Resets::Nothing, Needs::Nothing, (Mode & ZVX_MODE_RDWR) != 0 && BufferSize > 0);
         entered < 0) {
         return entered;

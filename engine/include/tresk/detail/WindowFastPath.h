@@ -1,6 +1,8 @@
-// The typed one-call transfers, inline: a transfer at the current position that lies wholly inside
-// the window's open run is copied here without a call into the library, leaving the object exactly
-// as the element engines would; every other transfer goes through the engines, which open a run.
+// The typed one-call transfers, inline: a transfer at the current position or at an explicit one
+// that lies wholly inside the window's open run is copied here without a call into the library,
+// leaving the object exactly as the element engines would; every other transfer goes through the
+// engines, which open a run. A transfer at an explicit position moves the cursor there first, as
+// the move of the engines would inside the window.
 #pragma once
 
 #include <cstdint>
@@ -65,10 +67,25 @@ inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfEle
         tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, reverse);
         return NumberOfElements;
     };
-    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
-        const std::int32_t cursor = m_window.bufferIndex;
-        if (bytes <= m_window.readLimit - cursor) [[likely]] return take(false);
-        if (bytes <= m_window.reversedReadLimit - cursor) return take(true);
+    if (Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        if (FilePosition < 0) [[likely]] {
+            const std::int32_t cursor = m_window.bufferIndex;
+            if (bytes <= m_window.readLimit - cursor) [[likely]] return take(false);
+            if (bytes <= m_window.reversedReadLimit - cursor) return take(true);
+        } else {
+            const std::int32_t valid = m_window.blockSize;
+            if (const std::int64_t at = IndexInRun(FilePosition, bytes, m_window.readLimit, valid);
+                at >= 0) [[likely]] {
+                m_window.JumpInReadRun(static_cast<std::int32_t>(at));
+                return take(false);
+            }
+            if (const std::int64_t at =
+                    IndexInRun(FilePosition, bytes, m_window.reversedReadLimit, valid);
+                at >= 0) {
+                m_window.JumpInReadRun(static_cast<std::int32_t>(at));
+                return take(true);
+            }
+        }
     }
     if (NumberOfElements == 1 && Buffer != nullptr) return GetOneThenRun(Buffer, FilePosition);
     return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
@@ -89,10 +106,25 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
         tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, reverse);
         return NumberOfElements;
     };
-    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
-        const std::int32_t cursor = m_window.bufferIndex;
-        if (bytes <= m_window.putLimit - cursor) [[likely]] return put(false);
-        if (bytes <= m_window.reversedPutLimit - cursor) return put(true);
+    if (Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        if (FilePosition < 0) [[likely]] {
+            const std::int32_t cursor = m_window.bufferIndex;
+            if (bytes <= m_window.putLimit - cursor) [[likely]] return put(false);
+            if (bytes <= m_window.reversedPutLimit - cursor) return put(true);
+        } else {
+            const std::int32_t valid = m_window.ValidBytes();
+            if (const std::int64_t at = IndexInRun(FilePosition, bytes, m_window.putLimit, valid);
+                at >= 0) [[likely]] {
+                m_window.JumpInWriteRun(static_cast<std::int32_t>(at));
+                return put(false);
+            }
+            if (const std::int64_t at =
+                    IndexInRun(FilePosition, bytes, m_window.reversedPutLimit, valid);
+                at >= 0) {
+                m_window.JumpInWriteRun(static_cast<std::int32_t>(at));
+                return put(true);
+            }
+        }
     }
     // One element goes through a copy on the stack, as for reads (GetOneThenRun).
     if (NumberOfElements == 1 && Buffer != nullptr) {

@@ -1,5 +1,7 @@
-// The engine's private steps: static helpers with access to the object, kept out of the public
-// header, and the entry rule that every public operation starts with.
+// The engine's inner layer, private to it: the entry rule that every public operation starts with,
+// and the cores beneath the operations, static functions with access to the object. Each public
+// operation is its entry rule followed by its core; a core works on the window and the handle,
+// runs no entry rule, and calls only cores, so that one operation enters once.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace search {
 struct Pattern;
 }
 
-struct TreskHelpers {
+struct TreskCores {
     // What an operation needs before it starts: an initialised mode, a bound file, and the access
     // of the mode to that file.
     enum class Needs { Nothing, Mode, File, ReadableFile, WritableFile, AccessibleFile };
@@ -66,26 +68,45 @@ struct TreskHelpers {
         Tresk &m_self;
     };
 
+    // The window (Window.cpp): taking and putting bytes at the cursor, retiring the window, and
+    // the flush core.
     static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count);
     static void PutBytes(Tresk &self, const void *Source, std::int32_t Count);
     static std::int32_t RetireWindow(Tresk &self);
+    static std::int32_t FlushWindow(Tresk &self);
     static std::int32_t ReadBeyondWindow(Tresk &self, unsigned char *Destination,
                                          std::int64_t Wanted);
     static std::int32_t SettleBits(Tresk &self);
     static std::int32_t CompletePartialByte(Tresk &self);
+    // The size (Size.cpp): Size asks the system; SizeFor asks only where a move to Target needs it.
+    static std::int32_t Size(Tresk &self);
+    static std::int32_t SizeFor(Tresk &self, std::int64_t Target);
+    static std::int32_t LogicalSize(Tresk &self);
+    static std::int32_t Resize(Tresk &self, std::int32_t FileSize);
+    // The position (Position.cpp): the move and skip cores, the roll-back core, and the step they
+    // end with.
+    static std::int32_t Move(Tresk &self, std::int32_t FilePosition);
+    static std::int32_t SkipBy(Tresk &self, std::int32_t Offset);
+    static std::int32_t GiveBack(Tresk &self, std::int32_t Size);
     static std::int32_t MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside);
+    // The element cores (Elements.cpp): GetBinaryAlloc and PutBinary after their entry rule.
+    static std::int32_t ReadElements(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
+                                     std::int32_t ElementSize, std::int32_t FilePosition);
+    static std::int32_t WriteElements(Tresk &self, const void *Buffer,
+                                      std::int32_t NumberOfElements, std::int32_t ElementSize,
+                                      std::int32_t FilePosition);
     // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
-    // leaves the seek out where the object's own last seek or transfer left a tracked handle.
+    // leaves the seek out for a tracked handle, whose transfers go to their offset.
     static bool SeekHandle(Tresk &self, std::int32_t Offset);
     static bool PlaceHandle(Tresk &self, std::int32_t Offset);
     static BOOL ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got);
     static BOOL WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written);
     // Starts or stops tracking the handle's pointer; At is where it is now (-1 unknown).
     static void TrackHandle(Tresk &self, bool Tracked, std::int32_t At = -1);
+    static void HandOutHandle(Tresk &self);
     static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
     static void CopyName(Tresk &self, const char16_t *FileName);
-    static std::int32_t StartTransfer(Tresk &self, Resets resets, Needs needs, bool argumentsValid,
-                                      std::int32_t FilePosition);
+    static std::int32_t StartTransfer(Tresk &self, std::int32_t FilePosition);
     static std::int32_t GetInto(Tresk &self, void *Buffer, std::int32_t NumberOfElements,
                                 std::int32_t ElementSize, std::int32_t FilePosition);
     template <typename Element>
@@ -206,5 +227,5 @@ struct TreskHelpers {
                                   std::int32_t Timeout);
 };
 
-using Needs = TreskHelpers::Needs;
-using Resets = TreskHelpers::Resets;
+using Needs = TreskCores::Needs;
+using Resets = TreskCores::Resets;
