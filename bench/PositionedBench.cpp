@@ -38,32 +38,6 @@ std::vector<std::int32_t> RandomOffsets(std::int64_t bytes, int count) {
     return offsets;
 }
 
-// A file of the element pattern, made on first use; empty when it cannot be written.
-struct PatternFile {
-    std::string path;
-    std::int64_t bytes;
-    std::vector<std::int32_t> offsets;
-};
-
-const PatternFile &WindowFile() {
-    static const PatternFile file = [] {
-        PatternFile made{DataPath("positioned16k.bin"), kWindow, RandomOffsets(kWindow, 4096)};
-        if (!WriteElementPattern(made.path, made.bytes)) made.path.clear();
-        return made;
-    }();
-    return file;
-}
-
-const PatternFile &LargeFile() {
-    static const PatternFile file = [] {
-        const std::int64_t bytes = Scaled(std::int64_t{256} << 20);
-        PatternFile made{DataPath("positioned256m.bin"), bytes, RandomOffsets(bytes, kLargeCalls)};
-        if (!WriteElementPattern(made.path, made.bytes)) made.path.clear();
-        return made;
-    }();
-    return file;
-}
-
 std::int32_t StoredValue(std::int32_t offset) {
     std::int32_t value = 0;
     for (int i = 0; i < 4; ++i)
@@ -71,12 +45,44 @@ std::int32_t StoredValue(std::int32_t offset) {
     return value;
 }
 
+// A file of the element pattern, made on first use (its path empty when it cannot be written),
+// with the offsets of the calls and the values stored there, and the values of the window's
+// first offsets in order.
+struct PatternFile {
+    PatternFile(const char *name, std::int64_t size, int calls)
+        : path(DataPath(name)), bytes(size), offsets(RandomOffsets(size, calls)) {
+        for (const std::int32_t offset : offsets)
+            values.push_back(StoredValue(offset));
+        for (std::int32_t offset = 0; offset < kWindow; offset += 4)
+            inOrder.push_back(StoredValue(offset));
+        if (!WriteElementPattern(path, bytes)) path.clear();
+    }
+    std::string path;
+    std::int64_t bytes;
+    std::vector<std::int32_t> offsets;
+    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> inOrder;
+};
+
+const PatternFile &WindowFile() {
+    static const PatternFile file("positioned16k.bin", kWindow, 4096);
+    return file;
+}
+
+const PatternFile &LargeFile() {
+    static const PatternFile file("positioned256m.bin", Scaled(std::int64_t{256} << 20),
+                                  kLargeCalls);
+    return file;
+}
+
 // Readers: Read(offset, value) reads the 4-byte value at the offset.
+// The engine holds the file in its window: a writer loads it with a read before its first pass
+// and after each write-back.
 class EngineAt {
 public:
     EngineAt(const std::string &path, bool writing) {
         m_opened = m_file.Initialize(writing ? ZVX_MODE_RDWR : ZVX_MODE_READ, kWindow) >= 0 &&
-                   m_file.Open(path.c_str(), 0, 0, 5) >= 0;
+                   m_file.Open(path.c_str(), 0, 0, 5) >= 0 && (!writing || Load());
     }
     ~EngineAt() { m_file.Close(); }
     bool Opened() const { return m_opened; }
@@ -86,10 +92,14 @@ public:
     bool Write(std::int32_t offset, std::int32_t value) {
         return m_file.PutLong(&value, 1, offset) == 1;
     }
-    bool Drain() { return m_file.Flush() >= 0; }
+    bool Drain() { return m_file.Flush() >= 0 && Load(); }
     Tresk &File() { return m_file; }
 
 private:
+    bool Load() {
+        std::int32_t first = 0;
+        return m_file.GetLong(&first, 1, 0) == 1;
+    }
     Tresk m_file;
     bool m_opened = false;
 };
@@ -231,9 +241,9 @@ bool ReadPass(Reader &reader, const PatternFile &file, int calls, bool verify, b
     for (int i = 0; i < calls; ++i) {
         const std::int32_t offset = file.offsets[static_cast<std::size_t>(i % count)];
         if (!reader.Read(offset, value)) return false;
-        const std::int32_t expected =
-            inOrder ? StoredValue(i % (kWindow / 4) * 4) : StoredValue(offset);
-        if (verify && value != expected) return false;
+        if (verify && value != (inOrder ? file.inOrder[static_cast<std::size_t>(i % (kWindow / 4))]
+                                        : file.values[static_cast<std::size_t>(i % count)]))
+            return false;
         passSum += static_cast<std::uint32_t>(value);
     }
     sum += passSum;
@@ -262,8 +272,9 @@ bool WritePass(Writer &writer, const PatternFile &file, int calls, bool inOrder)
     const auto count = static_cast<int>(file.offsets.size());
     for (int i = 0; i < calls; ++i) {
         const std::int32_t offset = file.offsets[static_cast<std::size_t>(i % count)];
-        const std::int32_t value =
-            inOrder ? StoredValue(i % (kWindow / 4) * 4) : StoredValue(offset);
+        const std::int32_t value = inOrder
+                                       ? file.inOrder[static_cast<std::size_t>(i % (kWindow / 4))]
+                                       : file.values[static_cast<std::size_t>(i % count)];
         if (!writer.Write(offset, value)) return false;
     }
     return writer.Drain();

@@ -139,6 +139,10 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
             return Observe(file, file.Flush(), nullptr, 0, ask);
         case 7:
             return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text, ask);
+        case 9:
+            return Observe(file, file.Skip(step.count * 7 - 30), nullptr, 0, ask);
+        case 10:
+            return Observe(file, file.GetSize(), nullptr, 0, ask);
         default:
             return Observe(file, file.PutText("ab", -1, -1, ZVX_TEXT_PREFIXED), nullptr, 0, ask);
     }
@@ -199,6 +203,63 @@ TEST_P(EngineInlineTransfers, LeaveEverythingAsTheElementEnginesDo) {
         EXPECT_GT(ReadWholeFile(typedPath).size(), original.size()) << "nothing was appended";
     }
 }
+
+// Transfers at explicit positions, half of them, with moves and skips among them: one object on a
+// file it opened (its moves ask the system nothing once they know the size, its transfers inside
+// the window stay inline, its blocks move with no seek) against the element engines on a handle
+// of the test's own, attached (moves that leave the window ask the system, every block is sought).
+// Every result, counter and value, and the files, must stay the same.
+class EnginePositionedTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {};
+
+Step RandomPositionedStep(std::mt19937 &random, std::int32_t fileSize) {
+    Step step = RandomStep(random, fileSize);
+    std::uniform_int_distribution<int> percent(0, 99);
+    if (step.kind <= 1 && percent(random) < 50) {
+        step.position = std::uniform_int_distribution<int>(0, fileSize)(random);
+    }
+    const int roll = percent(random);
+    if (roll < 6) step.kind = 9;
+    if (roll == 6) step.kind = 10;
+    return step;
+}
+
+TEST_P(EnginePositionedTransfers, LeaveEverythingAsTheElementEnginesOnAnAttachedHandleDo) {
+    const Layout layout = GetParam();
+    const Bytes original = PatternBytes(157);
+    const std::string typedPath = MakeFile("typed.bin", original);
+    const std::string enginePath = MakeFile("engine.bin", original);
+    Tresk typed;
+    Tresk engine;
+    InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
+    InitializeAndAttach(engine, enginePath, layout.mode, layout.bufferSize);
+    ASSERT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
+    ASSERT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
+
+    std::mt19937 random(static_cast<unsigned>(layout.mode * 31 + layout.bufferSize));
+    int inWindowSteps = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Step step = RandomPositionedStep(random, engine.GetSize());
+        inWindowSteps += step.kind <= 1 && step.position >= 0 && typed.GetBlockSize() > 0;
+        const Trace expected = RunStep(engine, step, false);
+        const Trace actual = RunStep(typed, step, true);
+        ASSERT_EQ(actual, expected)
+            << "step " << i << " kind " << step.kind << " width " << step.width << " count "
+            << step.count << " at " << step.position << "\n  typed:  " << Describe(actual)
+            << "\n  engine: " << Describe(expected);
+    }
+    EXPECT_GT(inWindowSteps, 100) << "few positioned transfers met a loaded window";
+    ASSERT_EQ(typed.Flush(), engine.Flush());
+    EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EnginePositionedTransfers,
+    ::testing::Values(Layout{ZVX_MODE_RDWR_CLOSE, 16, -1}, Layout{ZVX_MODE_RDWR_CLOSE, 256, -1},
+                      Layout{ZVX_MODE_RDWR_CLOSE, 64, 5},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 256, -1},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 64, 0},
+                      Layout{ZVX_MODE_READ | ZVX_MODE_CLOSE, 256, -1},
+                      Layout{ZVX_MODE_WRITE | ZVX_MODE_CLOSE | ZVX_MODE_BIGEND, 24, -1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, EngineInlineTransfers,
