@@ -85,18 +85,15 @@ std::int32_t TypedPut(Tresk &engine, const Value *value, std::int32_t FilePositi
 
 }  // namespace
 
-// Inside the window the read cannot meet the end of the file, so it returns 1 or a failure, as the
-// variant read would; pending bits could move the value out of the window and are left to it.
+// The variant read takes the value's bytes with the same element engine; at the end of the file,
+// where it meets fewer, it gives them back and sets nothing, as the typed read does.
 template <typename Value>
 bool Zavrix::GotOneValue(VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition, LONG *Result) {
     using One = OneValue<Value>;
     if (Buffer == nullptr || (Buffer->vt != VT_EMPTY && Buffer->vt != One::kType) ||
-        !CountsOneValue(NumberOfElements) || m_window.BitsPending()) {
+        !CountsOneValue(NumberOfElements)) {
         return false;
     }
-    const std::int64_t at = FilePosition < 0 ? m_window.Position() : FilePosition;
-    const std::int64_t start = at - m_window.bufferPos;
-    if (start < 0 || start + std::int64_t{sizeof(Value)} > m_window.ValidBytes()) return false;
     Value value;
     *Result = TypedGet(*this, &value, FilePosition);
     if (*Result == 1) {
