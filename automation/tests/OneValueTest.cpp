@@ -79,6 +79,23 @@ HRESULT TypedPut(IZavrix *object, VARTYPE type, VARIANT *value, LONG count, LONG
     }
 }
 
+// The bytes of a value of the type: those beyond it are no part of the VARIANT's value.
+std::size_t WidthOf(VARTYPE type) {
+    switch (type) {
+        case VT_UI1:
+            return 1;
+        case VT_I2:
+            return 2;
+        case VT_I4:
+        case VT_R4:
+            return 4;
+        case VT_R8:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
 Observed RunStep(IZavrix *object, const Step &step, bool typed) {
     Observed seen;
     Variant value;
@@ -114,7 +131,7 @@ Observed RunStep(IZavrix *object, const Step &step, bool typed) {
             seen.status = object->SetPosition(step.position, &seen.result);
     }
     seen.type = value.vt;
-    seen.value = value.vt == VT_EMPTY ? 0 : value.llVal;
+    std::memcpy(&seen.value, &value.llVal, WidthOf(value.vt));
     object->GetTransfer(&seen.transfer);
     object->GetReadTransfer(&seen.readTransfer);
     object->GetWriteTransfer(&seen.writeTransfer);
