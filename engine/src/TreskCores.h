@@ -83,8 +83,12 @@ struct TreskCores {
     static std::int32_t SizeFor(Tresk &self, std::int64_t Target);
     static std::int32_t LogicalSize(Tresk &self);
     static std::int32_t Resize(Tresk &self, std::int32_t FileSize);
+    // GetSize and SetSize once entered: with the checks of a bound file and of the write bit.
+    static std::int32_t BoundSize(Tresk &self);
+    static std::int32_t WritableResize(Tresk &self, std::int32_t FileSize);
     // The position (Position.cpp): the move and skip cores, the roll-back core, and the step they
     // end with.
+    static std::int32_t Position(Tresk &self);
     static std::int32_t Move(Tresk &self, std::int32_t FilePosition);
     static std::int32_t SkipBy(Tresk &self, std::int32_t Offset);
     static std::int32_t GiveBack(Tresk &self, std::int32_t Size);
@@ -105,6 +109,9 @@ struct TreskCores {
     static void TrackHandle(Tresk &self, bool Tracked, std::int32_t At = -1);
     static void HandOutHandle(Tresk &self);
     static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
+    // Detach once entered, and Attach once entered: the binding of a handle with its name.
+    static std::int32_t Release(Tresk &self);
+    static std::int32_t Bind(Tresk &self, void *FileHandle, const char16_t *FileName);
     static void CopyName(Tresk &self, const char16_t *FileName);
     static std::int32_t StartTransfer(Tresk &self, std::int32_t FilePosition);
     static std::int32_t GetInto(Tresk &self, void *Buffer, std::int32_t NumberOfElements,

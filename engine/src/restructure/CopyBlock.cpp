@@ -51,7 +51,8 @@ std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t B
         if ((m_mode & ZVX_MODE_RDWR) != ZVX_MODE_RDWR) {
             return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
         }
-        if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+        if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0)
+            return flushed;
     } else if (!source->CanRead() || !destination->CanWrite()) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     }

@@ -11,16 +11,17 @@ std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
         entered < 0) {
         return entered;
     }
-    const std::int32_t size = GetSize();
+    const std::int32_t size = TreskCores::BoundSize(*this);
     if (size < 0) return size;
     if (FilePosition > size || std::int64_t{size} + BlockSize > INT32_MAX) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     const std::int32_t position = FilePosition < 0 ? size : FilePosition;
-    if (const std::int32_t grown = SetSize(size + BlockSize); grown < 0) return grown;
+    if (const std::int32_t grown = TreskCores::WritableResize(*this, size + BlockSize); grown < 0)
+        return grown;
     const std::int32_t tail = size - position;
     if (tail == 0) return size + BlockSize;
-    const std::int32_t newSize = GetSize();
+    const std::int32_t newSize = TreskCores::BoundSize(*this);
     if (newSize < 0) return newSize;
 
     std::int32_t chunkSize = scratch::kLargestChunk;
@@ -37,20 +38,20 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
         entered < 0) {
         return entered;
     }
-    const std::int32_t size = GetSize();
+    const std::int32_t size = TreskCores::BoundSize(*this);
     if (size < 0) return size;
     if (FilePosition > size) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     // The last BlockSize bytes go; a block as large as the file takes all of it.
     if (FilePosition < 0 || FilePosition == size) {
         const std::int32_t kept = BlockSize >= size ? 0 : size - BlockSize;
-        const std::int32_t cut = SetSize(kept);
+        const std::int32_t cut = TreskCores::WritableResize(*this, kept);
         return cut < 0 ? cut : kept;
     }
     if (BlockSize >= size - FilePosition) {
-        const std::int32_t cut = SetSize(FilePosition);
+        const std::int32_t cut = TreskCores::WritableResize(*this, FilePosition);
         return cut < 0 ? cut : FilePosition;
     }
-    if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+    if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0) return flushed;
 
     std::int32_t chunkSize = scratch::kLargestChunk;
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
@@ -59,6 +60,6 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     const std::int32_t moved = TreskCores::MoveRange(
         *this, FilePosition + BlockSize, FilePosition, tail, chunk.get(), chunkSize, false);
     if (moved < 0) return moved;
-    const std::int32_t cut = SetSize(size - BlockSize);
+    const std::int32_t cut = TreskCores::WritableResize(*this, size - BlockSize);
     return cut < 0 ? cut : size - BlockSize;
 }

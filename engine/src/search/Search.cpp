@@ -45,19 +45,19 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     const bool valid = Pattern != nullptr && ElementSize > 0 && Count > 0 && Range != 0 &&
                        !(Text && Runs != nullptr) && !(Text && ElementSize > 2);
     if (const std::int32_t entered =
-            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, valid);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile, valid);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
-    const std::int32_t size = GetSize();
+    if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0) return flushed;
+    const std::int32_t size = TreskCores::Size(*this);
     if (size < 0) return size;
     const std::int64_t patternLength = std::int64_t{ElementSize} * Count;
     const bool reverse = (Options & ZVX_FIND_REVERSE) != 0;
 
     std::int32_t start = StartingPosition;
     if (start < 0) {
-        start = GetPosition();
+        start = TreskCores::Position(*this);
         if (start < 0) return start;
     } else if (reverse && start == 0) {
         start = size - 1;

@@ -50,7 +50,7 @@ HANDLE OpenWaitingOutSharing(OpenCall open, std::int32_t timeout) {
 template <typename Char>
 std::int32_t TreskCores::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
                                      std::int32_t Timeout) {
-    if (const std::int32_t result = self.Detach(); result != 0) return result;
+    if (const std::int32_t result = Release(self); result != 0) return result;
     const DWORD access = DesiredAccess(self.m_mode);
     const DWORD disposition = Create ? OPEN_ALWAYS : OPEN_EXISTING;
     const HANDLE handle =
@@ -65,7 +65,7 @@ std::int32_t TreskCores::OpenNamed(Tresk &self, const Char *FileName, int Create
         return result;
     }
     TrackHandle(self, true, self.m_window.nextBlockPos);
-    return Truncate ? self.SetSize(0) : 0;
+    return Truncate ? WritableResize(self, 0) : 0;
 }
 
 std::int32_t Tresk::Open(const char *FileName, int Create, int Truncate, std::int32_t Timeout) {
@@ -99,25 +99,32 @@ std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t result = Detach(); result != 0) return result;
+    return TreskCores::Bind(*this, FileHandle, FileName);
+}
 
-    m_file = FileHandle;
-    TreskCores::TrackHandle(*this, false);
-    m_systemSize = -1;
-    TreskCores::CopyName(*this, FileName);
-    m_window.Reset();
-    m_transfer = 0;
-    m_getDone = 0;
-    RefreshFastPaths();
+// Lets the bound file go, then binds the handle with a fresh window at its current position.
+std::int32_t TreskCores::Bind(Tresk &self, void *FileHandle, const char16_t *FileName) {
+    if (const std::int32_t result = Release(self); result != 0) return result;
+
+    Tresk::Window &window = self.m_window;
+    self.m_file = FileHandle;
+    TrackHandle(self, false);
+    self.m_systemSize = -1;
+    CopyName(self, FileName);
+    window.Reset();
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    self.RefreshFastPaths();
     SetLastError(ERROR_SUCCESS);
     const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
-    m_window.nextBlockPos = static_cast<std::int32_t>(position);
-    if (m_window.nextBlockPos < 0) {
+    window.nextBlockPos = static_cast<std::int32_t>(position);
+    if (window.nextBlockPos < 0) {
         // A position past 2^31 - 1 reads back as a success of the system call.
         const DWORD error = GetLastError();
-        return MapError(ZVX_FAILURE_GETPOS, error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
+        return self.MapError(ZVX_FAILURE_GETPOS,
+                             error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
     }
-    m_window.StartAt(m_window.nextBlockPos);
+    window.StartAt(window.nextBlockPos);
     return 0;
 }
 
@@ -153,9 +160,13 @@ void TreskCores::CopyName(Tresk &self, const char16_t *FileName) {
 
 std::int32_t Tresk::Detach() {
     ClearError();
-    if (!IsBound()) return 0;
-    if (m_mode & ZVX_MODE_CLOSE) return Close();
-    return TreskCores::ReleaseFile(*this, false);
+    return TreskCores::Release(*this);
+}
+
+// A bound file is let go, and closed in the automatic-closing mode.
+std::int32_t TreskCores::Release(Tresk &self) {
+    if (!self.IsBound()) return 0;
+    return ReleaseFile(self, (self.m_mode & ZVX_MODE_CLOSE) != 0);
 }
 
 std::int32_t Tresk::Close() {

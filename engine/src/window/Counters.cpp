@@ -60,8 +60,9 @@ std::int32_t Tresk::SetActiveBufferSize(std::int32_t Size) {
     }
     const std::int32_t activeSize =
         Size < 0 ? m_window.bufferSize : std::min(Size, m_window.bufferSize);
-    if (activeSize < GetBlockSize()) {
-        if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+    if (IsBound() && activeSize < m_window.blockSize) {
+        if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0)
+            return flushed;
     }
     m_window.SetActiveSize(activeSize);
     return 0;

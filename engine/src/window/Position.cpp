@@ -8,10 +8,17 @@ std::int32_t Tresk::GetPosition() {
         entered < 0) {
         return entered;
     }
-    if (m_window.bufferIndex < 0 || m_window.bufferIndex > m_window.blockSize) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    return TreskCores::Position(*this);
+}
+
+// The position, or -1 / 13 when the cursor has left the window.
+std::int32_t TreskCores::Position(Tresk &self) {
+    Tresk::Window &window = self.m_window;
+    window.CloseRun();
+    if (window.bufferIndex < 0 || window.bufferIndex > window.blockSize) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     }
-    return m_window.bufferPos + m_window.bufferIndex;
+    return window.Position();
 }
 
 // Moves to Target: inside the window only the cursor moves and ResultInside is returned; outside
@@ -57,12 +64,8 @@ std::int32_t Tresk::SetPosition(std::int32_t FilePosition) {
 std::int32_t TreskCores::SkipBy(Tresk &self, std::int32_t Offset) {
     self.m_transfer = 0;
     self.m_getDone = 0;
-    Tresk::Window &window = self.m_window;
-    window.CloseRun();
-    if (window.bufferIndex < 0 || window.bufferIndex > window.blockSize) {
-        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
-    }
-    const std::int32_t position = window.Position();
+    const std::int32_t position = Position(self);
+    if (position < 0) return position;
     const std::int32_t size = SizeFor(self, std::int64_t{position} + std::max(Offset, 0));
     if (size < 0) return size;
 

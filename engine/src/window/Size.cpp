@@ -46,6 +46,19 @@ std::int32_t Tresk::GetSize() {
     return TreskCores::Size(*this);
 }
 
+std::int32_t TreskCores::BoundSize(Tresk &self) {
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    return Size(self);
+}
+
+std::int32_t TreskCores::WritableResize(Tresk &self, std::int32_t FileSize) {
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    if (!self.CanWrite()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    return Resize(self, FileSize);
+}
+
 std::int32_t Tresk::SetSize(std::int32_t FileSize) {
     if (const std::int32_t entered = TreskCores::Enter(*this, Resets::TransferAndRollBack,
                                                        Needs::WritableFile, FileSize >= 0);
