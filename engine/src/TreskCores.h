@@ -31,6 +31,10 @@ struct TreskCores {
         self.ClearError();
         if (resets != Resets::Nothing) self.m_transfer = 0;
         if (resets == Resets::TransferAndRollBack) self.m_getDone = 0;
+        return Refuse(self, needs, argumentsValid);
+    }
+    // The refusals of the entry rule, for a core that takes arguments of its own.
+    static std::int32_t Refuse(Tresk &self, Needs needs, bool argumentsValid) {
         if (!argumentsValid) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
         if (!HasAccess(self, needs)) {
             return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
@@ -99,6 +103,10 @@ struct TreskCores {
     static std::int32_t WriteElements(Tresk &self, const void *Buffer,
                                       std::int32_t NumberOfElements, std::int32_t ElementSize,
                                       std::int32_t FilePosition);
+    static std::int32_t ReadChecked(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
+                                    std::int32_t ElementSize, std::int32_t FilePosition);
+    static std::int32_t WriteChecked(Tresk &self, const void *Buffer, std::int32_t NumberOfElements,
+                                     std::int32_t ElementSize, std::int32_t FilePosition);
     // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
     // leaves the seek out for a tracked handle, whose transfers go to their offset.
     static bool SeekHandle(Tresk &self, std::int32_t Offset);
@@ -122,6 +130,9 @@ struct TreskCores {
     template <typename Unit>
     static std::int32_t ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
                                  std::int32_t FilePosition, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t ReadStoredText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                       std::int32_t FilePosition, std::int32_t Format);
     template <typename Unit>
     static std::int32_t ReadFixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters);
     template <typename Unit>

@@ -71,20 +71,20 @@ std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t B
         if (grown < 0) return TreskCores::FailWith(*this, destination, grown);
     }
     if (oneFile) {
-        const std::int32_t moved = TreskCores::MoveRange(*this, FilePosition, CopyPosition,
-                                                           length, chunk.get(), chunkSize, false);
+        const std::int32_t moved = TreskCores::MoveRange(*this, FilePosition, CopyPosition, length,
+                                                         chunk.get(), chunkSize, false);
         return moved < 0 ? moved : length;
     }
     return TreskCores::CopyBetween(*this, source, destination, FilePosition, CopyPosition, length,
-                                     chunk.get(), chunkSize);
+                                   chunk.get(), chunkSize);
 }
 
 // Copies through the two objects' own typed transfers, then restores both positions and active
 // buffer sizes whatever failed; the first failure is the one recorded here.
 std::int32_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
-                                       std::int32_t FilePosition, std::int32_t CopyPosition,
-                                       std::int32_t Length, unsigned char *Chunk,
-                                       std::int32_t ChunkSize) {
+                                     std::int32_t FilePosition, std::int32_t CopyPosition,
+                                     std::int32_t Length, unsigned char *Chunk,
+                                     std::int32_t ChunkSize) {
     const std::int32_t sourcePosition = Source->GetPosition();
     if (sourcePosition < 0) return FailWith(self, Source, sourcePosition);
     const std::int32_t destinationPosition = Destination->GetPosition();

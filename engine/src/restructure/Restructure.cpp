@@ -27,8 +27,8 @@ std::int32_t Tresk::Expand(std::int32_t FilePosition, std::int32_t BlockSize) {
     std::int32_t chunkSize = scratch::kLargestChunk;
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
-    const std::int32_t moved = TreskCores::MoveRange(*this, position, newSize - tail, tail,
-                                                       chunk.get(), chunkSize, true);
+    const std::int32_t moved =
+        TreskCores::MoveRange(*this, position, newSize - tail, tail, chunk.get(), chunkSize, true);
     return moved < 0 ? moved : newSize;
 }
 
@@ -57,8 +57,8 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     const std::int32_t tail = size - FilePosition - BlockSize;
-    const std::int32_t moved = TreskCores::MoveRange(
-        *this, FilePosition + BlockSize, FilePosition, tail, chunk.get(), chunkSize, false);
+    const std::int32_t moved = TreskCores::MoveRange(*this, FilePosition + BlockSize, FilePosition,
+                                                     tail, chunk.get(), chunkSize, false);
     if (moved < 0) return moved;
     const std::int32_t cut = TreskCores::WritableResize(*this, size - BlockSize);
     return cut < 0 ? cut : size - BlockSize;

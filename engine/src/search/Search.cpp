@@ -94,7 +94,7 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
 
 // Numbers in big-endian mode are reversed element by element, as they are stored.
 std::int32_t TreskCores::PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
-                                               std::int32_t ElementSize, std::int32_t Count) {
+                                             std::int32_t ElementSize, std::int32_t Count) {
     if (!Pattern.swap || ElementSize < 2) return 0;
     if (!CopyPattern(Pattern, Pattern.bytes, Pattern.length, 0)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -106,8 +106,8 @@ std::int32_t TreskCores::PreparePlainPattern(Tresk &self, search::Pattern &Patte
 // A text: its units, behind a 4-byte count unless the text is of fixed length; the units are
 // folded unless matching case, and stored big-endian when matching case in big-endian mode.
 std::int32_t TreskCores::PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
-                                              std::int32_t UnitWidth, std::int32_t Count,
-                                              std::int32_t Options) {
+                                            std::int32_t UnitWidth, std::int32_t Count,
+                                            std::int32_t Options) {
     const bool prefixed = (Options & ZVX_FIND_TEXT_STRING) == 0;
     const std::int32_t prefix = prefixed ? variant::kRecordHeader : 0;
     Pattern.unitWidth = UnitWidth;
@@ -137,7 +137,7 @@ std::int32_t TreskCores::PrepareTextPattern(Tresk &self, search::Pattern &Patter
 // A VARIANT's stored form in memory order: values reversed run by run in big-endian mode, and
 // strings masked and folded (they always compare without regard to case).
 std::int32_t TreskCores::PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
-                                                 IData<TKVarMap *> *Runs) {
+                                               IData<TKVarMap *> *Runs) {
     bool strings = false;
     bool reversible = false;
     for (std::int32_t i = 0; i < Runs->m_count; ++i) {

@@ -56,10 +56,9 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
             return m_window.bitCount > 0 && m_window.bitMode == -1 ? m_window.bitCount : 0;
         }
 
-        const std::int32_t started = FilePosition >= 0 ? TreskCores::Move(*this, FilePosition)
-                                     : m_window.bitMode > 0
-                                         ? TreskCores::CompletePartialByte(*this)
-                                         : 0;
+        const std::int32_t started = FilePosition >= 0      ? TreskCores::Move(*this, FilePosition)
+                                     : m_window.bitMode > 0 ? TreskCores::CompletePartialByte(*this)
+                                                            : 0;
         if (started < 0) return started;
         m_window.bitMode = -1;
 

@@ -30,6 +30,26 @@ std::int32_t Tresk::GetBinaryAlloc(void **Buffer, std::int32_t NumberOfElements,
     return TreskCores::ReadElements(*this, Buffer, NumberOfElements, ElementSize, FilePosition);
 }
 
+// The element cores with the checks of the element engines, for the variant transfers.
+std::int32_t TreskCores::ReadChecked(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
+                                     std::int32_t ElementSize, std::int32_t FilePosition) {
+    const bool valid = Buffer != nullptr && NumberOfElements > 0 && ElementSize > 0;
+    if (const std::int32_t refused = Refuse(self, Needs::ReadableFile, valid); refused < 0) {
+        return refused;
+    }
+    return ReadElements(self, Buffer, NumberOfElements, ElementSize, FilePosition);
+}
+
+std::int32_t TreskCores::WriteChecked(Tresk &self, const void *Buffer,
+                                      std::int32_t NumberOfElements, std::int32_t ElementSize,
+                                      std::int32_t FilePosition) {
+    const bool valid = Buffer != nullptr && NumberOfElements > 0 && ElementSize > 0;
+    if (const std::int32_t refused = Refuse(self, Needs::WritableFile, valid); refused < 0) {
+        return refused;
+    }
+    return WriteElements(self, Buffer, NumberOfElements, ElementSize, FilePosition);
+}
+
 // The element read core: GetBinaryAlloc once its arguments, mode and file are checked.
 std::int32_t TreskCores::ReadElements(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
                                       std::int32_t ElementSize, std::int32_t FilePosition) {
@@ -59,7 +79,8 @@ std::int32_t TreskCores::ReadElements(Tresk &self, void **Buffer, std::int32_t N
             copied += part;
             continue;
         }
-        const std::int32_t direct = ReadBeyondWindow(self, destination + copied, byteCount - copied);
+        const std::int32_t direct =
+            ReadBeyondWindow(self, destination + copied, byteCount - copied);
         if (direct < 0) {
             loaded = direct;
             break;
@@ -124,9 +145,10 @@ std::int32_t TreskCores::WriteElements(Tresk &self, const void *Buffer,
     unsigned char single[Tresk::kWidestReversedElement];
     unsigned char *reversed = nullptr;
     if (self.IsBigEndian() && ElementSize >= 2 && ElementSize <= Tresk::kWidestReversedElement) {
-        reversed = NumberOfElements == 1 ? single
-                                         : tresk_memory::AllocateArray<unsigned char>(
-                                               static_cast<std::size_t>(byteCount));
+        reversed =
+            NumberOfElements == 1
+                ? single
+                : tresk_memory::AllocateArray<unsigned char>(static_cast<std::size_t>(byteCount));
         if (reversed == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
         self.ChangeByteOrder(const_cast<void *>(Buffer), reversed, ElementSize, NumberOfElements);
         source = reversed;
@@ -159,7 +181,7 @@ std::int32_t TreskCores::WriteElements(Tresk &self, const void *Buffer,
 }
 
 std::int32_t TreskCores::GetInto(Tresk &self, void *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t ElementSize, std::int32_t FilePosition) {
+                                 std::int32_t ElementSize, std::int32_t FilePosition) {
     self.m_transfer = 0;
     if (Buffer == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     return self.GetBinaryAlloc(&Buffer, NumberOfElements, ElementSize, FilePosition);
@@ -167,7 +189,7 @@ std::int32_t TreskCores::GetInto(Tresk &self, void *Buffer, std::int32_t NumberO
 
 template <typename Element>
 std::int32_t TreskCores::GetAllocAs(Tresk &self, Element **Buffer, std::int32_t NumberOfElements,
-                                      std::int32_t FilePosition) {
+                                    std::int32_t FilePosition) {
     if (Buffer == nullptr) {
         return self.GetBinaryAlloc(nullptr, NumberOfElements, sizeof(Element), FilePosition);
     }
@@ -184,14 +206,14 @@ std::int32_t Tresk::GetBinary(void *Buffer, std::int32_t NumberOfElements, std::
 }
 
 std::int32_t Tresk::GetThenRun(void *Buffer, std::int32_t NumberOfElements,
-                              std::int32_t ElementSize, std::int32_t FilePosition) {
+                               std::int32_t ElementSize, std::int32_t FilePosition) {
     const std::int32_t result = GetBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
     OpenReadRun();
     return result;
 }
 
 std::int32_t Tresk::PutThenRun(const void *Buffer, std::int32_t NumberOfElements,
-                              std::int32_t ElementSize, std::int32_t FilePosition) {
+                               std::int32_t ElementSize, std::int32_t FilePosition) {
     const std::int32_t result = PutBinary(Buffer, NumberOfElements, ElementSize, FilePosition);
     OpenWriteRun();
     return result;

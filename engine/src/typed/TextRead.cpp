@@ -26,7 +26,7 @@ void ReleaseUnits(Unit *&units) {
 // Returns Count + 1.
 template <typename Unit>
 std::int32_t TreskCores::DeliverText(Tresk &self, Unit **Output, const void *Units,
-                                       std::int32_t Count, bool Reversed) {
+                                     std::int32_t Count, bool Reversed) {
     if (*Output == nullptr) {
         const std::size_t bytes = (static_cast<std::size_t>(Count) + 1) * sizeof(Unit);
         *Output = static_cast<Unit *>(tresk_memory::Allocate(bytes));
@@ -64,7 +64,7 @@ std::int32_t TreskCores::ReadUnits(Tresk &self, Unit **Units, std::int32_t Count
 // would. Returns kLeavesWindow, without taking anything, when they do not lie in the window.
 template <typename Unit>
 std::int32_t TreskCores::DeliverFromWindow(Tresk &self, Unit **Output, std::int32_t Count,
-                                             std::int32_t Kept) {
+                                           std::int32_t Kept) {
     constexpr std::int32_t width = sizeof(Unit);
     if (std::int64_t{Count} * width > self.m_window.Unread()) return kLeavesWindow;
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
@@ -91,8 +91,7 @@ std::int32_t TreskCores::ReadFixed(Tresk &self, Unit **Output, std::int32_t Numb
 }
 
 template <typename Unit>
-std::int32_t TreskCores::ReadPrefixed(Tresk &self, Unit **Output,
-                                        std::int32_t NumberOfCharacters) {
+std::int32_t TreskCores::ReadPrefixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters) {
     std::int32_t count = 0;
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
     void *prefix = &count;
@@ -144,7 +143,7 @@ std::int32_t TreskCores::ConsumeZeroUnit(Tresk &self) {
 // without taking anything, when the text or its ending runs past the window.
 template <typename Unit>
 std::int32_t TreskCores::ReadLineInWindow(Tresk &self, Unit **Output,
-                                            std::int32_t NumberOfCharacters, std::int32_t Format) {
+                                          std::int32_t NumberOfCharacters, std::int32_t Format) {
     constexpr std::int32_t width = sizeof(Unit);
     const text::Endings endings(Format);
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
@@ -214,8 +213,8 @@ std::int32_t TreskCores::TakeOrdinaryUnits(Tresk &self, IData<Unit> &Kept, std::
 }
 
 template <typename Unit>
-std::int32_t TreskCores::ReadTerminated(Tresk &self, Unit **Output,
-                                          std::int32_t NumberOfCharacters, std::int32_t Format) {
+std::int32_t TreskCores::ReadTerminated(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                        std::int32_t Format) {
     if (const std::int32_t line = ReadLineInWindow(self, Output, NumberOfCharacters, Format);
         line != kLeavesWindow) {
         return line;
@@ -261,15 +260,22 @@ std::int32_t TreskCores::ReadTerminated(Tresk &self, Unit **Output,
     return DeliverText(self, Output, kept.m_items, returned);
 }
 
-// The core read in the stored width: the output's units are those stored.
+// The read in the stored width: the output's units are those stored.
 template <typename Unit>
 std::int32_t TreskCores::ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
-                                    std::int32_t FilePosition, std::int32_t Format) {
+                                  std::int32_t FilePosition, std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::Transfer, Needs::Nothing,
                                            Output != nullptr && NumberOfCharacters != 0);
         entered < 0) {
         return entered;
     }
+    return ReadStoredText(self, Output, NumberOfCharacters, FilePosition, Format);
+}
+
+// The text read core: one text at FilePosition, or at the current position when it is negative.
+template <typename Unit>
+std::int32_t TreskCores::ReadStoredText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                        std::int32_t FilePosition, std::int32_t Format) {
     if (FilePosition >= 0) {
         if (const std::int32_t moved = Move(self, FilePosition); moved < 0) return moved;
     }
@@ -292,8 +298,8 @@ std::int32_t TreskCores::ReadText(Tresk &self, Unit **Output, std::int32_t Numbe
 // code page.
 template <typename Caller, typename Stored>
 std::int32_t TreskCores::ReadConverted(Tresk &self, Caller **Output,
-                                         std::int32_t NumberOfCharacters, std::int32_t FilePosition,
-                                         std::int32_t Format) {
+                                       std::int32_t NumberOfCharacters, std::int32_t FilePosition,
+                                       std::int32_t Format) {
     self.m_transfer = 0;
     if (Output == nullptr || NumberOfCharacters == 0) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -338,13 +344,13 @@ std::int32_t Tresk::GetTextAlloc(char **TextBuffer, std::int32_t NumberOfCharact
 std::int32_t Tresk::GetTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
                                  std::int32_t FilePosition, std::int32_t Format) {
     return TreskCores::ReadConverted<char16_t, char>(*this, TextBuffer, NumberOfCharacters,
-                                                       FilePosition, Format);
+                                                     FilePosition, Format);
 }
 
 std::int32_t Tresk::GetUnicodeTextAlloc(char **TextBuffer, std::int32_t NumberOfCharacters,
                                         std::int32_t FilePosition, std::int32_t Format) {
     return TreskCores::ReadConverted<char, char16_t>(*this, TextBuffer, NumberOfCharacters,
-                                                       FilePosition, Format);
+                                                     FilePosition, Format);
 }
 
 std::int32_t Tresk::GetUnicodeTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
@@ -375,3 +381,9 @@ std::int32_t Tresk::GetUnicodeText(char16_t *TextBuffer, std::int32_t NumberOfCh
     if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     return GetUnicodeTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
 }
+
+// The variant reads take their strings with the text read core.
+template std::int32_t TreskCores::ReadStoredText<char16_t>(Tresk &self, char16_t **Output,
+                                                           std::int32_t NumberOfCharacters,
+                                                           std::int32_t FilePosition,
+                                                           std::int32_t Format);

@@ -23,7 +23,7 @@ std::int32_t FindLineBreak(const Unit *units, std::int32_t length) {
 // The core write in the stored width. Returns the units written after the length prefix.
 template <typename Unit>
 std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t NumberOfCharacters,
-                                     std::int32_t FilePosition, std::int32_t Format) {
+                                   std::int32_t FilePosition, std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::TransferAndRollBack, Needs::Nothing,
                                            Text != nullptr && NumberOfCharacters != 0);
         entered < 0) {
@@ -82,8 +82,8 @@ std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t N
 // A write whose caller gives the other width: the text is converted through the code page first.
 template <typename Stored, typename Caller>
 std::int32_t TreskCores::WriteConverted(Tresk &self, const Caller *Text,
-                                          std::int32_t NumberOfCharacters,
-                                          std::int32_t FilePosition, std::int32_t Format) {
+                                        std::int32_t NumberOfCharacters, std::int32_t FilePosition,
+                                        std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::Transfer, Needs::Nothing,
                                            Text != nullptr && NumberOfCharacters != 0);
         entered < 0) {
@@ -114,13 +114,13 @@ std::int32_t Tresk::PutText(const char *TextBuffer, std::int32_t NumberOfCharact
 std::int32_t Tresk::PutText(const char16_t *TextBuffer, std::int32_t NumberOfCharacters,
                             std::int32_t FilePosition, std::int32_t Format) {
     return TreskCores::WriteConverted<char>(*this, TextBuffer, NumberOfCharacters, FilePosition,
-                                              Format);
+                                            Format);
 }
 
 std::int32_t Tresk::PutUnicodeText(const char *TextBuffer, std::int32_t NumberOfCharacters,
                                    std::int32_t FilePosition, std::int32_t Format) {
-    return TreskCores::WriteConverted<char16_t>(*this, TextBuffer, NumberOfCharacters,
-                                                  FilePosition, Format);
+    return TreskCores::WriteConverted<char16_t>(*this, TextBuffer, NumberOfCharacters, FilePosition,
+                                                Format);
 }
 
 std::int32_t Tresk::PutUnicodeText(const char16_t *TextBuffer, std::int32_t NumberOfCharacters,

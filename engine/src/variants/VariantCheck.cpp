@@ -43,7 +43,7 @@ std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::in
     }
     if (variant::IsArray(Variant)) {
         return TreskCores::CheckArray(*this, Variant, Size, Count, DataType, Reading, Resizable,
-                                        Runs);
+                                      Runs);
     }
     const std::int32_t type = ResolveScalarType(Variant, DataType, Reading);
     if (type < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -68,7 +68,7 @@ std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::in
 
 // Appends a run of `Count` values of `Type` to the list, when there is a list.
 std::int32_t TreskCores::AddRun(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t Type,
-                                  std::int32_t Count) {
+                                std::int32_t Count) {
     if (Runs == nullptr) return 0;
     TKVarMap *run = tresk_memory::Create<TKVarMap>(Type, Count);
     if (run == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -99,9 +99,9 @@ std::int32_t TreskCores::CountElements(Tresk &self, SAFEARRAY *Array, std::int32
 // be resized). A VARIANT that cannot take part, holds fewer values than Count or stores nothing
 // fails with -1 / 87.
 std::int32_t TreskCores::DescribeVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
-                                           std::int32_t DataType, int Reading,
-                                           IData<TKVarMap *> *Runs, std::int32_t *Size,
-                                           std::int32_t *Values) {
+                                         std::int32_t DataType, int Reading,
+                                         IData<TKVarMap *> *Runs, std::int32_t *Size,
+                                         std::int32_t *Values) {
     *Values = Count;
     *Size = 0;
     const std::int32_t type =
@@ -114,8 +114,8 @@ std::int32_t TreskCores::DescribeVariant(Tresk &self, const VARIANT *Variant, st
 }
 
 std::int32_t TreskCores::CheckArray(Tresk &self, const VARIANT *Variant, std::int32_t *Size,
-                                      std::int32_t *Count, std::int32_t DataType, int Reading,
-                                      int Resizable, IData<TKVarMap *> *Runs) {
+                                    std::int32_t *Count, std::int32_t DataType, int Reading,
+                                    int Resizable, IData<TKVarMap *> *Runs) {
     if (variant::IsByRef(Variant) && Variant->pparray == nullptr) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -182,9 +182,9 @@ std::int32_t TreskCores::CheckArray(Tresk &self, const VARIANT *Variant, std::in
 
 // Walks an array of VARIANTs element by element; each element describes its own values.
 std::int32_t TreskCores::CheckElements(Tresk &self, SAFEARRAY *Array, std::int32_t Elements,
-                                         std::int32_t *Size, std::int32_t *Count,
-                                         std::int32_t DataType, int Reading,
-                                         IData<TKVarMap *> *Runs) {
+                                       std::int32_t *Size, std::int32_t *Count,
+                                       std::int32_t DataType, int Reading,
+                                       IData<TKVarMap *> *Runs) {
     void *data = nullptr;
     if (const HRESULT hr = SafeArrayAccessData(Array, &data); FAILED(hr)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, hr);

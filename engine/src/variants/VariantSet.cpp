@@ -44,14 +44,14 @@ std::int32_t Tresk::SetVar(VARIANT *Variant, void *Source, std::int32_t *Size, s
     }
     if (variant::IsArray(Variant)) {
         return TreskCores::SetArray(*this, Variant, Source, Size, Count, DataType, Resizable,
-                                      FromRuns, Swap);
+                                    FromRuns, Swap);
     }
     return TreskCores::SetScalar(*this, Variant, Source, Size, Count, DataType, FromRuns, Swap);
 }
 
-std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source,
-                                     std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
-                                     int FromRuns, int Swap) {
+std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
+                                   std::int32_t *Count, std::int32_t DataType, int FromRuns,
+                                   int Swap) {
     const std::int32_t own = variant::TypeOf(Variant);
     const bool byValue = !variant::IsByRef(Variant);
     std::int32_t type;
@@ -127,8 +127,8 @@ std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source,
 }
 
 std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                    std::int32_t *Count, std::int32_t DataType, int Resizable,
-                                    int FromRuns, int Swap) {
+                                  std::int32_t *Count, std::int32_t DataType, int Resizable,
+                                  int FromRuns, int Swap) {
     const bool byValue = !variant::IsByRef(Variant);
     if (!byValue && Variant->pparray == nullptr) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -195,9 +195,9 @@ std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, s
 // except when one run holds a value for every element (OneRunForAll): then they take its values
 // in turn.
 std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
-                                       void *Source, std::int32_t *Size, std::int32_t *Count,
-                                       std::int32_t DataType, int OneRunForAll, int FromRuns,
-                                       int Swap) {
+                                     void *Source, std::int32_t *Size, std::int32_t *Count,
+                                     std::int32_t DataType, int OneRunForAll, int FromRuns,
+                                     int Swap) {
     Runs *runs = FromRuns ? static_cast<Runs *>(Source) : nullptr;
     TKVarMap *shared = OneRunForAll ? runs->GetCurrent() : nullptr;
     if (OneRunForAll && shared == nullptr)
@@ -254,8 +254,8 @@ std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_
 
 // Sets `Length` typed values of an array from the bytes of Source or from the current run.
 std::int32_t TreskCores::SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
-                                          std::int32_t Type, void *Source, std::int32_t *Size,
-                                          std::int32_t *Count, int FromRuns, int Swap) {
+                                        std::int32_t Type, void *Source, std::int32_t *Size,
+                                        std::int32_t *Count, int FromRuns, int Swap) {
     std::int32_t count = std::min(*Count, Length);
     const unsigned char *data = static_cast<const unsigned char *>(Source);
     unsigned char *const *records = nullptr;

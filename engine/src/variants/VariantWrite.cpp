@@ -77,7 +77,7 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
 }
 
 std::int32_t TreskCores::GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
-                                    std::int32_t *Size, std::int32_t *Count, int Swap) {
+                                  std::int32_t *Size, std::int32_t *Count, int Swap) {
     SAFEARRAY *array = variant::ArrayOf(Variant);
     const std::int32_t type = variant::TypeOf(Variant);
     if (array == nullptr || SafeArrayGetDim(array) != 1 || !variant::IsElementType(type)) {
@@ -142,9 +142,9 @@ std::int32_t TreskCores::GetArray(Tresk &self, const VARIANT *Variant, unsigned 
 // the VARIANT's type, with the stored form in Stored, its size and its number of values; or a
 // failure.
 std::int32_t TreskCores::StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
-                                        std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
-                                        scratch::Buffer &Stored, std::int32_t *Size,
-                                        std::int32_t *Values) {
+                                      std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
+                                      scratch::Buffer &Stored, std::int32_t *Size,
+                                      std::int32_t *Values) {
     const std::int32_t type =
         DescribeVariant(self, Variant, Count, DataType, 0, Runs, Size, Values);
     if (type < 0) return type;
@@ -157,8 +157,8 @@ std::int32_t TreskCores::StoreVariant(Tresk &self, const VARIANT *Variant, std::
 // order to change, is written straight from its data. Returns kNotWrittenInPlace, having written
 // nothing, for any other VARIANT.
 std::int32_t TreskCores::WriteArrayInPlace(Tresk &self, std::int32_t Position,
-                                             const VARIANT *Variant, std::int32_t Count,
-                                             std::int32_t DataType, int Swap) {
+                                           const VARIANT *Variant, std::int32_t Count,
+                                           std::int32_t DataType, int Swap) {
     const SAFEARRAY *candidate = variant::IsArray(Variant) ? variant::ArrayOf(Variant) : nullptr;
     if (Swap || candidate == nullptr || candidate->cDims != 1) return kNotWrittenInPlace;
     const ULONG elements = candidate->rgsabound[0].cElements;
@@ -172,7 +172,7 @@ std::int32_t TreskCores::WriteArrayInPlace(Tresk &self, std::int32_t Position,
     }
     void *data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) return kNotWrittenInPlace;
-    const std::int32_t written = self.PutBinary(data, count * width, 1, Position);
+    const std::int32_t written = WriteChecked(self, data, count * width, 1, Position);
     const HRESULT unlocked = SafeArrayUnaccessData(array);
     if (written < 0) return written;
     return FAILED(unlocked) ? self.MapError(ZVX_FAILURE_INTERNAL, unlocked) : count;
@@ -194,11 +194,11 @@ std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::i
     std::int32_t size = 0;
     std::int32_t values = 0;
     if (const std::int32_t type = TreskCores::StoreVariant(*this, Variant, Count, DataType, Swap,
-                                                             nullptr, stored, &size, &values);
+                                                           nullptr, stored, &size, &values);
         type < 0) {
         return type;
     }
-    const std::int32_t written = PutBinary(stored.get(), size, 1, Position);
+    const std::int32_t written = TreskCores::WriteChecked(*this, stored.get(), size, 1, Position);
     return written < 0 ? written : values;
 }
 

@@ -49,7 +49,7 @@ HANDLE OpenWaitingOutSharing(OpenCall open, std::int32_t timeout) {
 
 template <typename Char>
 std::int32_t TreskCores::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
-                                     std::int32_t Timeout) {
+                                   std::int32_t Timeout) {
     if (const std::int32_t result = Release(self); result != 0) return result;
     const DWORD access = DesiredAccess(self.m_mode);
     const DWORD disposition = Create ? OPEN_ALWAYS : OPEN_EXISTING;
@@ -95,7 +95,7 @@ std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std
 
 std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
     if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode,
-                                                         FileHandle != INVALID_HANDLE_VALUE);
+                                                       FileHandle != INVALID_HANDLE_VALUE);
         entered < 0) {
         return entered;
     }

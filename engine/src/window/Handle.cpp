@@ -40,16 +40,14 @@ BOOL TreskCores::ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWOR
     OVERLAPPED overlapped;
     const BOOL succeeded = ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), Got,
                                     At(self.m_handleAt, overlapped));
-    self.m_handleAt = succeeded && self.m_handleAt >= 0
-                          ? self.m_handleAt + static_cast<std::int32_t>(*Got)
-                          : -1;
+    self.m_handleAt =
+        succeeded && self.m_handleAt >= 0 ? self.m_handleAt + static_cast<std::int32_t>(*Got) : -1;
     return succeeded;
 }
 
 // The system's size that the object knows grows with what it writes past it; a write whose end is
 // not known makes the size unknown.
-BOOL TreskCores::WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length,
-                             DWORD *Written) {
+BOOL TreskCores::WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written) {
     OVERLAPPED overlapped;
     const BOOL succeeded = WriteFile(self.m_file, Buffer, static_cast<DWORD>(Length), Written,
                                      At(self.m_handleAt, overlapped));

@@ -108,8 +108,7 @@ std::int32_t TreskCores::GiveBack(Tresk &self, std::int32_t Size) {
 }
 
 std::int32_t Tresk::UnGet(std::int32_t Size) {
-    if (const std::int32_t entered =
-            TreskCores::Enter(*this, Resets::Nothing, Needs::ReadableFile);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::ReadableFile);
         entered < 0) {
         return entered;
     }

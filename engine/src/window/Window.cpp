@@ -59,7 +59,7 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
 // reads would have left it, so that the last block loads into the window as a block read would.
 // Returns the bytes read this way (0 when the request does not qualify), or a failure.
 std::int32_t TreskCores::ReadBeyondWindow(Tresk &self, unsigned char *Destination,
-                                            std::int64_t Wanted) {
+                                          std::int64_t Wanted) {
     Tresk::Window &window = self.m_window;
     const std::int32_t block = window.activeBufferSize;
     if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
