@@ -91,8 +91,11 @@ TEST_F(EngineSystemFailure, ReadFailureLeavesThePosition) {
         Service service;
         std::int32_t failure;
         bool attached;
+        std::int32_t at = -1;  // where the read is asked for
     } cases[] = {{"read", Service::ReadFile, ZVX_FAILURE_READ, false},
                  {"read, attached", Service::ReadFile, ZVX_FAILURE_READ, true},
+                 {"read at an offset", Service::ReadFile, ZVX_FAILURE_READ, false, 8},
+                 {"read at an offset, attached", Service::ReadFile, ZVX_FAILURE_READ, true, 8},
                  {"seek, attached", Service::SetFilePointer, ZVX_FAILURE_SETPOS, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +110,8 @@ TEST_F(EngineSystemFailure, ReadFailureLeavesThePosition) {
         {
             faultplan::Scope plan;
             faultplan::FailCall(c.service, 1, ERROR_IO_DEVICE);
-            EXPECT_TRUE(FailedWith(file, file.GetLong(&value, 1, -1), c.failure, ERROR_IO_DEVICE));
+            EXPECT_TRUE(
+                FailedWith(file, file.GetLong(&value, 1, c.at), c.failure, ERROR_IO_DEVICE));
         }
         EXPECT_EQ(file.GetPosition(), 8);
         ASSERT_EQ(file.GetLong(&value, 1, -1), 1);
