@@ -1,7 +1,6 @@
 // The methods of typed transfers, bits, the position, the size and the counters. Numeric and
 // variant buffers go to the engine as the client's VARIANT itself.
 #include <cstdint>
-#include <type_traits>
 
 #include "Zavrix.h"
 
@@ -25,62 +24,48 @@ bool IsBitBufferType(VARTYPE type) {
     }
 }
 
-// The VARIANT type and member of each value type of the typed transfers.
+// The VARIANT type and member, and the typed transfers, of each value type.
 template <typename Value>
 struct OneValue;
 template <>
 struct OneValue<unsigned char> {
     static constexpr VARTYPE kType = VT_UI1;
+    static constexpr auto kGet = &Tresk::GetByte;
+    static constexpr auto kPut = &Tresk::PutByte;
     static unsigned char &In(VARIANT &variant) { return variant.bVal; }
 };
 template <>
 struct OneValue<std::int16_t> {
     static constexpr VARTYPE kType = VT_I2;
+    static constexpr auto kGet = &Tresk::GetShort;
+    static constexpr auto kPut = &Tresk::PutShort;
     static std::int16_t &In(VARIANT &variant) { return variant.iVal; }
 };
 template <>
 struct OneValue<std::int32_t> {
     static constexpr VARTYPE kType = VT_I4;
+    static constexpr auto kGet = &Tresk::GetLong;
+    static constexpr auto kPut = &Tresk::PutLong;
     static std::int32_t &In(VARIANT &variant) { return variant.lVal; }
 };
 template <>
 struct OneValue<float> {
     static constexpr VARTYPE kType = VT_R4;
+    static constexpr auto kGet = &Tresk::GetFloat;
+    static constexpr auto kPut = &Tresk::PutFloat;
     static float &In(VARIANT &variant) { return variant.fltVal; }
 };
 template <>
 struct OneValue<double> {
     static constexpr VARTYPE kType = VT_R8;
+    static constexpr auto kGet = &Tresk::GetDouble;
+    static constexpr auto kPut = &Tresk::PutDouble;
     static double &In(VARIANT &variant) { return variant.dblVal; }
 };
 
 // A count of one value: 1, or omitted (-1).
 bool CountsOneValue(LONG NumberOfElements) {
     return NumberOfElements == 1 || NumberOfElements == -1;
-}
-
-template <typename Value>
-std::int32_t TypedGet(Tresk &engine, Value *value, std::int32_t FilePosition) {
-    if constexpr (std::is_same_v<Value, unsigned char>)
-        return engine.GetByte(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, std::int16_t>)
-        return engine.GetShort(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, std::int32_t>)
-        return engine.GetLong(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, float>) return engine.GetFloat(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, double>) return engine.GetDouble(value, 1, FilePosition);
-}
-
-template <typename Value>
-std::int32_t TypedPut(Tresk &engine, const Value *value, std::int32_t FilePosition) {
-    if constexpr (std::is_same_v<Value, unsigned char>)
-        return engine.PutByte(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, std::int16_t>)
-        return engine.PutShort(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, std::int32_t>)
-        return engine.PutLong(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, float>) return engine.PutFloat(value, 1, FilePosition);
-    if constexpr (std::is_same_v<Value, double>) return engine.PutDouble(value, 1, FilePosition);
 }
 
 }  // namespace
@@ -95,7 +80,7 @@ bool Zavrix::GotOneValue(VARIANT *Buffer, LONG NumberOfElements, LONG FilePositi
         return false;
     }
     Value value;
-    *Result = TypedGet(*this, &value, FilePosition);
+    *Result = (this->*One::kGet)(&value, 1, FilePosition);
     if (*Result == 1) {
         Buffer->vt = One::kType;
         One::In(*Buffer) = value;
@@ -111,7 +96,7 @@ bool Zavrix::PutOneValue(const VARIANT *Buffer, LONG NumberOfElements, LONG File
         return false;
     }
     const Value value = One::In(const_cast<VARIANT &>(*Buffer));
-    const std::int32_t put = TypedPut(*this, &value, FilePosition);
+    const std::int32_t put = (this->*One::kPut)(&value, 1, FilePosition);
     *Result = put < 0 ? put : 1;
     return true;
 }

@@ -128,7 +128,8 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
     const bool ask = step.askPosition;
     switch (step.kind) {
         case 2:
-            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0, ask);
+            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0,
+                           ask);
         case 3:
             return Observe(file, file.GetBit(&bits, 3, -1), &bits, 1, ask);
         case 4:
@@ -138,7 +139,8 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
         case 6:
             return Observe(file, file.Flush(), nullptr, 0, ask);
         case 7:
-            return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text, ask);
+            return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text,
+                           ask);
         case 9:
             return Observe(file, file.Skip(step.count * 7 - 30), nullptr, 0, ask);
         case 10:
@@ -173,34 +175,59 @@ Step RandomStep(std::mt19937 &random, std::int32_t fileSize) {
     return step;
 }
 
-class EngineInlineTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {};
+// Two objects on two copies of a file: `typed` calls the typed forms on a file it opened, `engine`
+// calls GetBinary and PutBinary on a file it opened or on a handle of the test's own, attached.
+class TwinTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {
+protected:
+    // Runs the same 3000 steps, made by `next`, on both, and compares what each leaves, then the
+    // files. Returns how many transfers at an explicit position met a loaded window.
+    template <typename NextStep>
+    int RunTwins(bool attached, unsigned seed, NextStep next) {
+        const Layout layout = GetParam();
+        const std::string typedPath = MakeFile("typed.bin", m_original);
+        const std::string enginePath = MakeFile("engine.bin", m_original);
+        Tresk typed;
+        Tresk engine;
+        InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
+        if (attached) {
+            InitializeAndAttach(engine, enginePath, layout.mode, layout.bufferSize);
+        } else {
+            InitializeAndOpen(engine, enginePath, layout.mode, layout.bufferSize);
+        }
+        EXPECT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
+        EXPECT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
+        std::mt19937 random(seed);
+        int inWindowSteps = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const Step step = next(random, engine.GetSize());
+            inWindowSteps += step.kind <= 1 && step.position >= 0 && typed.GetBlockSize() > 0;
+            const Trace expected = RunStep(engine, step, false);
+            const Trace actual = RunStep(typed, step, true);
+            if (actual == expected) continue;
+            ADD_FAILURE() << "step " << i << " kind " << step.kind << " width " << step.width
+                          << " count " << step.count << " at " << step.position
+                          << "\n  typed:  " << Describe(actual)
+                          << "\n  engine: " << Describe(expected);
+            return inWindowSteps;
+        }
+        EXPECT_EQ(typed.Flush(), engine.Flush());
+        EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+        m_grown = ReadWholeFile(typedPath).size() > m_original.size();
+        return inWindowSteps;
+    }
+
+    const Bytes m_original = PatternBytes(157);
+    bool m_grown = false;
+};
+
+using EngineInlineTransfers = TwinTransfers;
 
 TEST_P(EngineInlineTransfers, LeaveEverythingAsTheElementEnginesDo) {
     const Layout layout = GetParam();
-    const Bytes original = PatternBytes(157);
-    const std::string typedPath = MakeFile("typed.bin", original);
-    const std::string enginePath = MakeFile("engine.bin", original);
-    Tresk typed;
-    Tresk engine;
-    InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
-    InitializeAndOpen(engine, enginePath, layout.mode, layout.bufferSize);
-    ASSERT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
-    ASSERT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
-
-    std::mt19937 random(static_cast<unsigned>(layout.mode ^ layout.bufferSize ^ layout.activeSize));
-    for (int i = 0; i < 3000; ++i) {
-        const Step step = RandomStep(random, engine.GetSize());
-        const Trace expected = RunStep(engine, step, false);
-        const Trace actual = RunStep(typed, step, true);
-        ASSERT_EQ(actual, expected)
-            << "step " << i << " kind " << step.kind << " width " << step.width << " count "
-            << step.count << " at " << step.position << "\n  typed:  " << Describe(actual)
-            << "\n  engine: " << Describe(expected);
-    }
-    ASSERT_EQ(typed.Flush(), engine.Flush());
-    EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+    RunTwins(false, static_cast<unsigned>(layout.mode ^ layout.bufferSize ^ layout.activeSize),
+             RandomStep);
     if (layout.mode & ZVX_MODE_WRITE) {
-        EXPECT_GT(ReadWholeFile(typedPath).size(), original.size()) << "nothing was appended";
+        EXPECT_TRUE(m_grown) << "nothing was appended";
     }
 }
 
@@ -209,7 +236,7 @@ TEST_P(EngineInlineTransfers, LeaveEverythingAsTheElementEnginesDo) {
 // the window stay inline, its blocks move with no seek) against the element engines on a handle
 // of the test's own, attached (moves that leave the window ask the system, every block is sought).
 // Every result, counter and value, and the files, must stay the same.
-class EnginePositionedTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {};
+using EnginePositionedTransfers = TwinTransfers;
 
 Step RandomPositionedStep(std::mt19937 &random, std::int32_t fileSize) {
     Step step = RandomStep(random, fileSize);
@@ -225,31 +252,9 @@ Step RandomPositionedStep(std::mt19937 &random, std::int32_t fileSize) {
 
 TEST_P(EnginePositionedTransfers, LeaveEverythingAsTheElementEnginesOnAnAttachedHandleDo) {
     const Layout layout = GetParam();
-    const Bytes original = PatternBytes(157);
-    const std::string typedPath = MakeFile("typed.bin", original);
-    const std::string enginePath = MakeFile("engine.bin", original);
-    Tresk typed;
-    Tresk engine;
-    InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
-    InitializeAndAttach(engine, enginePath, layout.mode, layout.bufferSize);
-    ASSERT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
-    ASSERT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
-
-    std::mt19937 random(static_cast<unsigned>(layout.mode * 31 + layout.bufferSize));
-    int inWindowSteps = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const Step step = RandomPositionedStep(random, engine.GetSize());
-        inWindowSteps += step.kind <= 1 && step.position >= 0 && typed.GetBlockSize() > 0;
-        const Trace expected = RunStep(engine, step, false);
-        const Trace actual = RunStep(typed, step, true);
-        ASSERT_EQ(actual, expected)
-            << "step " << i << " kind " << step.kind << " width " << step.width << " count "
-            << step.count << " at " << step.position << "\n  typed:  " << Describe(actual)
-            << "\n  engine: " << Describe(expected);
-    }
+    const int inWindowSteps = RunTwins(
+        true, static_cast<unsigned>(layout.mode * 31 + layout.bufferSize), RandomPositionedStep);
     EXPECT_GT(inWindowSteps, 100) << "few positioned transfers met a loaded window";
-    ASSERT_EQ(typed.Flush(), engine.Flush());
-    EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
 }
 
 INSTANTIATE_TEST_SUITE_P(
