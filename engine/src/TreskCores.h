@@ -1,10 +1,13 @@
 // The engine's inner layer, private to it: the entry rule that every public operation starts with,
 // and the cores beneath the operations, static functions with access to the object. Each public
 // operation is its entry rule followed by its core; a core works on the window and the handle,
-// runs no entry rule, and calls only cores, so that one operation enters once.
+// runs no entry rule, and calls only cores, so that one operation enters once. The bodies that
+// the two widths of a text or name operation share (ReadText, WriteText, FindText, OpenNamed...)
+// are operations themselves: they start with the entry rule, then call cores.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <tresk/Tresk.h>
 
@@ -72,10 +75,52 @@ struct TreskCores {
         Tresk &m_self;
     };
 
-    // The window (Window.cpp): taking and putting bytes at the cursor, retiring the window, and
-    // the flush core.
-    static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count);
-    static void PutBytes(Tresk &self, const void *Source, std::int32_t Count);
+    // Taking and putting bytes at the cursor, and one element at a time, inline: the families
+    // call them for every value.
+    static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
+        std::memcpy(Destination, self.m_buffer + self.m_window.bufferIndex,
+                    static_cast<std::size_t>(Count));
+        self.m_window.Take(Count);
+        self.m_transfer += Count;
+        self.m_getDone = 1;
+    }
+    static void PutBytes(Tresk &self, const void *Source, std::int32_t Count) {
+        std::memcpy(self.m_buffer + self.m_window.bufferIndex, Source,
+                    static_cast<std::size_t>(Count));
+        self.m_window.Put(Count);
+        self.m_transfer += Count;
+    }
+    // One element at the current position, taken straight from the window when it holds it and
+    // no bits are pending, else through the element core; as the element core would, in either
+    // case.
+    static std::int32_t TakeOne(Tresk &self, void *Element, std::int32_t ElementSize) {
+        if (self.m_window.BitsPending() || self.m_window.Unread() < ElementSize) {
+            return ReadElements(self, &Element, 1, ElementSize, -1);
+        }
+        TakeBytes(self, Element, ElementSize);
+        if (self.IsBigEndian()) self.ChangeByteOrder(Element, nullptr, ElementSize, 1);
+        return 1;
+    }
+    // One element put at the current position, straight into the window when it has room, else
+    // through the element core.
+    static std::int32_t PutOne(Tresk &self, const void *Element, std::int32_t ElementSize) {
+        const Tresk::Window &window = self.m_window;
+        if (window.BitsPending() || window.activeBufferSize == 0 ||
+            ElementSize > Tresk::kWidestReversedElement ||
+            window.WriteLimit() - window.bufferIndex < ElementSize ||
+            std::int64_t{window.Position()} + ElementSize > INT32_MAX) {
+            return WriteElements(self, Element, 1, ElementSize, -1);
+        }
+        const void *source = Element;
+        unsigned char reversed[Tresk::kWidestReversedElement];
+        if (self.IsBigEndian()) {
+            self.ChangeByteOrder(const_cast<void *>(Element), reversed, ElementSize, 1);
+            source = reversed;
+        }
+        PutBytes(self, source, ElementSize);
+        return 1;
+    }
+    // The window (Window.cpp): retiring the window, and the flush core.
     static std::int32_t RetireWindow(Tresk &self);
     static std::int32_t FlushWindow(Tresk &self);
     static std::int32_t ReadBeyondWindow(Tresk &self, unsigned char *Destination,

@@ -570,14 +570,16 @@ private:
                              std::int32_t FilePosition);
     template <typename Element>
     std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
-    // The cursor index of a transfer of Bytes at FilePosition that lies inside the open run
-    // whose limit is Limit and that starts before Valid, the window's valid bytes; -1 when it does
-    // not, or when the move there would still have to learn the file's size.
-    std::int64_t IndexInRun(std::int32_t FilePosition, std::int64_t Bytes, std::int32_t Limit,
-                            std::int32_t Valid) const {
+    // Where a transfer at FilePosition starts in the window: the cursor for the current position
+    // (negative), else the index of FilePosition when it lies before the window's valid bytes
+    // (those an open write run has put included) and the move there needs no size. Anywhere else
+    // it is the largest index, which leaves no room before any run's limit.
+    std::int32_t RunIndex(std::int32_t FilePosition, bool Writing) const {
+        if (FilePosition < 0) [[likely]] return m_window.bufferIndex;
         const std::int64_t index = std::int64_t{FilePosition} - m_window.bufferPos;
-        const bool inside = index >= 0 && index < Valid && Bytes <= Limit - index;
-        return inside && m_systemSize >= 0 ? index : -1;
+        const std::int32_t valid = Writing ? m_window.ValidBytes() : m_window.blockSize;
+        const bool inside = index >= 0 && index < valid && m_systemSize >= 0;
+        return inside ? static_cast<std::int32_t>(index) : INT32_MAX;
     }
     // A run in one direction, in the mode's byte order, where the inline paths may take that
     // direction.

@@ -94,9 +94,7 @@ template <typename Unit>
 std::int32_t TreskCores::ReadPrefixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters) {
     std::int32_t count = 0;
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
-    void *prefix = &count;
-    if (const std::int32_t read = ReadElements(self, &prefix, 1, sizeof count, -1); read <= 0)
-        return read;
+    if (const std::int32_t read = TakeOne(self, &count, sizeof count); read <= 0) return read;
     if (count < 0) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     if (count == 0) return DeliverText<Unit>(self, Output, nullptr, 0);
     const std::int32_t kept = NumberOfCharacters > 0 ? std::min(NumberOfCharacters, count) : count;

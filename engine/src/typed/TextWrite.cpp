@@ -58,8 +58,7 @@ std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t N
     if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
 
     if (Format == ZVX_TEXT_PREFIXED) {
-        if (const std::int32_t put = WriteElements(self, &kept, 1, sizeof kept, -1); put < 0)
-            return put;
+        if (const std::int32_t put = PutOne(self, &kept, sizeof kept); put < 0) return put;
     }
     std::int32_t result = count;
     if (count > 0) {

@@ -5,20 +5,6 @@
 
 #include "TreskCores.h"
 
-void TreskCores::TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
-    std::memcpy(Destination, self.m_buffer + self.m_window.bufferIndex,
-                static_cast<std::size_t>(Count));
-    self.m_window.Take(Count);
-    self.m_transfer += Count;
-    self.m_getDone = 1;
-}
-
-void TreskCores::PutBytes(Tresk &self, const void *Source, std::int32_t Count) {
-    std::memcpy(self.m_buffer + self.m_window.bufferIndex, Source, static_cast<std::size_t>(Count));
-    self.m_window.Put(Count);
-    self.m_transfer += Count;
-}
-
 // Empties the window so that it starts at the current position, writing it back when dirty.
 std::int32_t TreskCores::RetireWindow(Tresk &self) {
     if (self.m_window.IsDirty()) {
