@@ -13,5 +13,6 @@ void RegisterVariantCases();
 void RegisterConversionCases();
 void RegisterComCases();
 void RegisterZavrixCases();
+void RegisterPositionedCases();
 
 }  // namespace bench

@@ -19,6 +19,7 @@ int main(int argc, char **argv) {
     bench::RegisterConversionCases();
     bench::RegisterComCases();
     bench::RegisterZavrixCases();
+    bench::RegisterPositionedCases();
     if (!bench::MakeDataFiles()) {
         std::fprintf(stderr, "tresk_bench: cannot write the data files in %s\n",
                      bench::DataFolder().c_str());

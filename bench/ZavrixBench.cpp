@@ -2,7 +2,8 @@
 // through IDispatch::Invoke of a Zavrix object, and the engine's own inline calls. One pass is
 // 100,000 calls of one value or 10,000 calls of 1000 values, each at the current position; both
 // sides go back to offset 0 whenever the next call would leave the 16 KiB window, so that the
-// engine's calls stay in its inline path.
+// engine's calls stay in its inline path. GetLong of one value is also measured at explicit
+// offsets spread over the window, on both sides.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -95,9 +96,14 @@ VARIANT LongValues(LONG count) {
     return values;
 }
 
+// The offset of call i at an explicit offset: the values of the window in a scattered order.
+LONG OffsetOfCall(int i) {
+    return static_cast<LONG>((static_cast<std::uint32_t>(i) * 2654435761u) % (kWindow / 4) * 4);
+}
+
 // Invoke of PutLong or GetLong with the buffer by reference, the count and the current
-// position.
-void Invoked(benchmark::State &state, DISPID member, LONG count, int calls) {
+// position, or explicit offsets when `positioned`.
+void Invoked(benchmark::State &state, DISPID member, LONG count, int calls, bool positioned) {
     IZavrix *object = ZavrixObject();
     if (object == nullptr) return state.SkipWithError("no Zavrix object");
     VARIANT buffer = LongValues(count);
@@ -121,7 +127,11 @@ void Invoked(benchmark::State &state, DISPID member, LONG count, int calls) {
     VariantInit(&result);
     for (auto _ : state) {
         for (int i = 0; i < calls; ++i) {
-            if (i % perWindow == 0) object->SetPosition(0, &done);
+            if (positioned) {
+                arguments[0].lVal = OffsetOfCall(i);
+            } else if (i % perWindow == 0) {
+                object->SetPosition(0, &done);
+            }
             if (object->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
                                nullptr) != S_OK ||
                 result.lVal != count)
@@ -132,15 +142,20 @@ void Invoked(benchmark::State &state, DISPID member, LONG count, int calls) {
     state.SetItemsProcessed(state.iterations() * calls);
 }
 
-void Direct(benchmark::State &state, bool reading, LONG count, int calls) {
+void Direct(benchmark::State &state, bool reading, LONG count, int calls, bool positioned) {
     Tresk *engine = EngineObject();
     std::vector<std::int32_t> values(static_cast<std::size_t>(count), 42);
     const int perWindow = CallsPerWindow(count);
     for (auto _ : state) {
         for (int i = 0; i < calls; ++i) {
-            if (i % perWindow == 0) engine->SetPosition(0);
-            const std::int32_t moved = reading ? engine->GetLong(values.data(), count, -1)
-                                               : engine->PutLong(values.data(), count, -1);
+            std::int32_t at = -1;
+            if (positioned) {
+                at = OffsetOfCall(i);
+            } else if (i % perWindow == 0) {
+                engine->SetPosition(0);
+            }
+            const std::int32_t moved = reading ? engine->GetLong(values.data(), count, at)
+                                               : engine->PutLong(values.data(), count, at);
             if (moved != count) return state.SkipWithError("wrong count");
         }
         benchmark::DoNotOptimize(values.data());
@@ -151,20 +166,26 @@ void Direct(benchmark::State &state, bool reading, LONG count, int calls) {
 }  // namespace
 
 void RegisterZavrixCases() {
-    AsPass(
-        benchmark::RegisterBenchmark("ZavrixPutLong1/engine", Invoked, kPutLong, 1, kSingleCalls));
-    AsPass(benchmark::RegisterBenchmark("ZavrixPutLong1/direct", Direct, false, 1, kSingleCalls));
-    AsPass(
-        benchmark::RegisterBenchmark("ZavrixGetLong1/engine", Invoked, kGetLong, 1, kSingleCalls));
-    AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1/direct", Direct, true, 1, kSingleCalls));
+    AsPass(benchmark::RegisterBenchmark("ZavrixPutLong1/engine", Invoked, kPutLong, 1, kSingleCalls,
+                                        false));
+    AsPass(benchmark::RegisterBenchmark("ZavrixPutLong1/direct", Direct, false, 1, kSingleCalls,
+                                        false));
+    AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1/engine", Invoked, kGetLong, 1, kSingleCalls,
+                                        false));
+    AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1/direct", Direct, true, 1, kSingleCalls,
+                                        false));
+    AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1At/engine", Invoked, kGetLong, 1,
+                                        kSingleCalls, true));
+    AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1At/direct", Direct, true, 1, kSingleCalls,
+                                        true));
     AsPass(benchmark::RegisterBenchmark("ZavrixPutLong1000/engine", Invoked, kPutLong, kArrayLength,
-                                        kArrayCalls));
+                                        kArrayCalls, false));
     AsPass(benchmark::RegisterBenchmark("ZavrixPutLong1000/direct", Direct, false, kArrayLength,
-                                        kArrayCalls));
+                                        kArrayCalls, false));
     AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1000/engine", Invoked, kGetLong, kArrayLength,
-                                        kArrayCalls));
+                                        kArrayCalls, false));
     AsPass(benchmark::RegisterBenchmark("ZavrixGetLong1000/direct", Direct, true, kArrayLength,
-                                        kArrayCalls));
+                                        kArrayCalls, false));
 }
 
 }  // namespace bench

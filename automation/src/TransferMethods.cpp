@@ -1,5 +1,7 @@
 // The methods of typed transfers, bits, the position, the size and the counters. Numeric and
 // variant buffers go to the engine as the client's VARIANT itself.
+#include <cstdint>
+
 #include "Zavrix.h"
 
 namespace {
@@ -22,7 +24,82 @@ bool IsBitBufferType(VARTYPE type) {
     }
 }
 
+// The VARIANT type and member, and the typed transfers, of each value type.
+template <typename Value>
+struct OneValue;
+template <>
+struct OneValue<unsigned char> {
+    static constexpr VARTYPE kType = VT_UI1;
+    static constexpr auto kGet = &Tresk::GetByte;
+    static constexpr auto kPut = &Tresk::PutByte;
+    static unsigned char &In(VARIANT &variant) { return variant.bVal; }
+};
+template <>
+struct OneValue<std::int16_t> {
+    static constexpr VARTYPE kType = VT_I2;
+    static constexpr auto kGet = &Tresk::GetShort;
+    static constexpr auto kPut = &Tresk::PutShort;
+    static std::int16_t &In(VARIANT &variant) { return variant.iVal; }
+};
+template <>
+struct OneValue<std::int32_t> {
+    static constexpr VARTYPE kType = VT_I4;
+    static constexpr auto kGet = &Tresk::GetLong;
+    static constexpr auto kPut = &Tresk::PutLong;
+    static std::int32_t &In(VARIANT &variant) { return variant.lVal; }
+};
+template <>
+struct OneValue<float> {
+    static constexpr VARTYPE kType = VT_R4;
+    static constexpr auto kGet = &Tresk::GetFloat;
+    static constexpr auto kPut = &Tresk::PutFloat;
+    static float &In(VARIANT &variant) { return variant.fltVal; }
+};
+template <>
+struct OneValue<double> {
+    static constexpr VARTYPE kType = VT_R8;
+    static constexpr auto kGet = &Tresk::GetDouble;
+    static constexpr auto kPut = &Tresk::PutDouble;
+    static double &In(VARIANT &variant) { return variant.dblVal; }
+};
+
+// A count of one value: 1, or omitted (-1).
+bool CountsOneValue(LONG NumberOfElements) {
+    return NumberOfElements == 1 || NumberOfElements == -1;
+}
+
 }  // namespace
+
+// The variant read takes the value's bytes with the same element engine; at the end of the file,
+// where it meets fewer, it gives them back and sets nothing, as the typed read does.
+template <typename Value>
+bool Zavrix::GotOneValue(VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition, LONG *Result) {
+    using One = OneValue<Value>;
+    if (Buffer == nullptr || (Buffer->vt != VT_EMPTY && Buffer->vt != One::kType) ||
+        !CountsOneValue(NumberOfElements)) {
+        return false;
+    }
+    Value value;
+    *Result = (this->*One::kGet)(&value, 1, FilePosition);
+    if (*Result == 1) {
+        Buffer->vt = One::kType;
+        One::In(*Buffer) = value;
+    }
+    return true;
+}
+
+template <typename Value>
+bool Zavrix::PutOneValue(const VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition,
+                         LONG *Result) {
+    using One = OneValue<Value>;
+    if (Buffer == nullptr || Buffer->vt != One::kType || !CountsOneValue(NumberOfElements)) {
+        return false;
+    }
+    const Value value = One::In(const_cast<VARIANT &>(*Buffer));
+    const std::int32_t put = (this->*One::kPut)(&value, 1, FilePosition);
+    *Result = put < 0 ? put : 1;
+    return true;
+}
 
 HRESULT Zavrix::GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition, LONG *RetCount) {
     Tresk::ClearError();
@@ -51,26 +128,43 @@ HRESULT Zavrix::PutBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
 
 HRESULT Zavrix::GetByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0;
+        GotOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(ByteBuffer, NumberOfElements, FilePosition, VT_UI1));
 }
 
 HRESULT Zavrix::GetShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0;
+        GotOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(ShortBuffer, NumberOfElements, FilePosition, VT_I2));
 }
 
 HRESULT Zavrix::GetLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(LongBuffer, NumberOfElements, FilePosition, VT_I4));
 }
 
 HRESULT Zavrix::GetFloat(VARIANT *FloatBuffer, LONG NumberOfElementst, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<float>(FloatBuffer, NumberOfElementst, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(FloatBuffer, NumberOfElementst, FilePosition, VT_R4));
 }
 
 HRESULT Zavrix::GetDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
+    if (LONG one = 0; GotOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, Tresk::GetVariant(DoubleBuffer, NumberOfElements, FilePosition, VT_R8));
 }
 
@@ -86,29 +180,46 @@ HRESULT Zavrix::UnGet(LONG Size, LONG *RetSize) {
 
 HRESULT Zavrix::PutByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0;
+        PutOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount, PutVar(FilePosition, ByteBuffer, NumberOfElements, VT_UI1, 0));
 }
 
 HRESULT Zavrix::PutShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0;
+        PutOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, ShortBuffer, NumberOfElements, VT_I2, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, LongBuffer, NumberOfElements, VT_I4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutFloat(VARIANT *FloatBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<float>(FloatBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, FloatBuffer, NumberOfElements, VT_R4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
+    if (LONG one = 0; PutOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
+        return Plain(RetCount, one);
+    }
     return Plain(RetCount,
                  PutVar(FilePosition, DoubleBuffer, NumberOfElements, VT_R8, BigEndianBit()));
 }

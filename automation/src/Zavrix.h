@@ -201,6 +201,15 @@ private:
     template <typename Read>
     HRESULT ReadTextInto(VARIANT *TextBuffer, LONG *RetCount, Read read);
     int BigEndianBit();
+    // One value of the method's own type, read into an empty VARIANT or one holding a value of
+    // that type, or written from a VARIANT holding one: by the typed transfer itself, with no run
+    // list, leaving everything as the variant operations would. False, with nothing done, for any
+    // other call.
+    template <typename Value>
+    bool GotOneValue(VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition, LONG *Result);
+    template <typename Value>
+    bool PutOneValue(const VARIANT *Buffer, LONG NumberOfElements, LONG FilePosition,
+                     LONG *Result);
 
     // Copy: the other object's IZavrix named by OtherZavrix, or none.
     LONG OtherInterface(const VARIANT *OtherZavrix, IZavrix **Other);

@@ -105,6 +105,16 @@ TEST_F(EngineAllocationSweep, TransfersAndSearches) {
              return file.FindLong(&number, 1, 0, -1, 0);
          },
          2},
+        {"prefixed text at an offset, in a loaded window", ZVX_MODE_RDWR_CLOSE,
+         [](Tresk &file) {
+             unsigned char first = 0;
+             char *text = nullptr;
+             std::int32_t read = file.GetByte(&first, 1, 300);
+             if (read == 1) read = file.GetTextAlloc(&text, -1, 301, ZVX_TEXT_PREFIXED);
+             tresk_memory::Release(text);
+             return read;
+         },
+         1},
         {"gap inserted", ZVX_MODE_RDWR_CLOSE, [](Tresk &file) { return file.Expand(10, 100); }, 0},
         {"range removed", ZVX_MODE_RDWR_CLOSE, [](Tresk &file) { return file.Shrink(10, 100); }, 0},
     };
@@ -123,6 +133,12 @@ TEST_F(EngineAllocationSweep, Variants) {
         {"write", [](Tresk &file, VARIANT &v) { return file.PutVariant(&v, -1, 0); }, 1},
         {"read", [](Tresk &file, VARIANT &v) { return file.GetVariant(&v, -1, 0); }, 5},
         {"search", [](Tresk &file, VARIANT &v) { return file.FindVariant(&v, -1, 0, -1, 0); }, 6},
+        {"one value at an offset",
+         [](Tresk &file, VARIANT &v) {
+             VariantClear(&v);
+             return file.GetVariant(&v, 1, 4, ZVX_VARIANT_LONG);
+         },
+         3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

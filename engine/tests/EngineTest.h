@@ -62,4 +62,19 @@ protected:
         ASSERT_EQ(file.Open(path.c_str(), 0, 0, 0), 0)
             << "failure " << file.GetFailure() << ", error " << file.GetError();
     }
+
+    // The same with a handle of the test's own, attached: the object seeks it before every block
+    // transfer and asks the system for its size where a move needs it. The default mode closes the
+    // handle with the object.
+    static void InitializeAndAttach(Tresk &file, const std::string &path,
+                                    std::int32_t mode = ZVX_MODE_RDWR_CLOSE,
+                                    std::int32_t bufferSize = 16384) {
+        ASSERT_EQ(file.Initialize(mode, bufferSize), 0);
+        using namespace winapi;
+        const DWORD access = (mode & ZVX_MODE_WRITE) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+        const HANDLE handle =
+            CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        ASSERT_EQ(file.Attach(handle, path.c_str()), 0);
+    }
 };

@@ -128,7 +128,8 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
     const bool ask = step.askPosition;
     switch (step.kind) {
         case 2:
-            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0, ask);
+            return Observe(file, file.UnGet(step.count % 3 == 0 ? -1 : step.count), nullptr, 0,
+                           ask);
         case 3:
             return Observe(file, file.GetBit(&bits, 3, -1), &bits, 1, ask);
         case 4:
@@ -138,7 +139,12 @@ Trace RunStep(Tresk &file, const Step &step, bool typed) {
         case 6:
             return Observe(file, file.Flush(), nullptr, 0, ask);
         case 7:
-            return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text, ask);
+            return Observe(file, file.GetText(text, 3, -1, ZVX_TEXT_STRING), text, sizeof text,
+                           ask);
+        case 9:
+            return Observe(file, file.Skip(step.count * 7 - 30), nullptr, 0, ask);
+        case 10:
+            return Observe(file, file.GetSize(), nullptr, 0, ask);
         default:
             return Observe(file, file.PutText("ab", -1, -1, ZVX_TEXT_PREFIXED), nullptr, 0, ask);
     }
@@ -169,36 +175,96 @@ Step RandomStep(std::mt19937 &random, std::int32_t fileSize) {
     return step;
 }
 
-class EngineInlineTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {};
+// Two objects on two copies of a file: `typed` calls the typed forms on a file it opened, `engine`
+// calls GetBinary and PutBinary on a file it opened or on a handle of the test's own, attached.
+class TwinTransfers : public EngineTest, public ::testing::WithParamInterface<Layout> {
+protected:
+    // Runs the same 3000 steps, made by `next`, on both, and compares what each leaves, then the
+    // files. Returns how many transfers at an explicit position met a loaded window.
+    template <typename NextStep>
+    int RunTwins(bool attached, unsigned seed, NextStep next) {
+        const Layout layout = GetParam();
+        const std::string typedPath = MakeFile("typed.bin", m_original);
+        const std::string enginePath = MakeFile("engine.bin", m_original);
+        Tresk typed;
+        Tresk engine;
+        InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
+        if (attached) {
+            InitializeAndAttach(engine, enginePath, layout.mode, layout.bufferSize);
+        } else {
+            InitializeAndOpen(engine, enginePath, layout.mode, layout.bufferSize);
+        }
+        EXPECT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
+        EXPECT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
+        std::mt19937 random(seed);
+        int inWindowSteps = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const Step step = next(random, engine.GetSize());
+            inWindowSteps += step.kind <= 1 && step.position >= 0 && typed.GetBlockSize() > 0;
+            const Trace expected = RunStep(engine, step, false);
+            const Trace actual = RunStep(typed, step, true);
+            if (actual == expected) continue;
+            ADD_FAILURE() << "step " << i << " kind " << step.kind << " width " << step.width
+                          << " count " << step.count << " at " << step.position
+                          << "\n  typed:  " << Describe(actual)
+                          << "\n  engine: " << Describe(expected);
+            return inWindowSteps;
+        }
+        EXPECT_EQ(typed.Flush(), engine.Flush());
+        EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+        m_grown = ReadWholeFile(typedPath).size() > m_original.size();
+        return inWindowSteps;
+    }
+
+    const Bytes m_original = PatternBytes(157);
+    bool m_grown = false;
+};
+
+using EngineInlineTransfers = TwinTransfers;
 
 TEST_P(EngineInlineTransfers, LeaveEverythingAsTheElementEnginesDo) {
     const Layout layout = GetParam();
-    const Bytes original = PatternBytes(157);
-    const std::string typedPath = MakeFile("typed.bin", original);
-    const std::string enginePath = MakeFile("engine.bin", original);
-    Tresk typed;
-    Tresk engine;
-    InitializeAndOpen(typed, typedPath, layout.mode, layout.bufferSize);
-    InitializeAndOpen(engine, enginePath, layout.mode, layout.bufferSize);
-    ASSERT_EQ(typed.SetActiveBufferSize(layout.activeSize), 0);
-    ASSERT_EQ(engine.SetActiveBufferSize(layout.activeSize), 0);
-
-    std::mt19937 random(static_cast<unsigned>(layout.mode ^ layout.bufferSize ^ layout.activeSize));
-    for (int i = 0; i < 3000; ++i) {
-        const Step step = RandomStep(random, engine.GetSize());
-        const Trace expected = RunStep(engine, step, false);
-        const Trace actual = RunStep(typed, step, true);
-        ASSERT_EQ(actual, expected)
-            << "step " << i << " kind " << step.kind << " width " << step.width << " count "
-            << step.count << " at " << step.position << "\n  typed:  " << Describe(actual)
-            << "\n  engine: " << Describe(expected);
-    }
-    ASSERT_EQ(typed.Flush(), engine.Flush());
-    EXPECT_EQ(ReadWholeFile(typedPath), ReadWholeFile(enginePath));
+    RunTwins(false, static_cast<unsigned>(layout.mode ^ layout.bufferSize ^ layout.activeSize),
+             RandomStep);
     if (layout.mode & ZVX_MODE_WRITE) {
-        EXPECT_GT(ReadWholeFile(typedPath).size(), original.size()) << "nothing was appended";
+        EXPECT_TRUE(m_grown) << "nothing was appended";
     }
 }
+
+// Transfers at explicit positions, half of them, with moves and skips among them: one object on a
+// file it opened (its moves ask the system nothing once they know the size, its transfers inside
+// the window stay inline, its blocks move with no seek) against the element engines on a handle
+// of the test's own, attached (moves that leave the window ask the system, every block is sought).
+// Every result, counter and value, and the files, must stay the same.
+using EnginePositionedTransfers = TwinTransfers;
+
+Step RandomPositionedStep(std::mt19937 &random, std::int32_t fileSize) {
+    Step step = RandomStep(random, fileSize);
+    std::uniform_int_distribution<int> percent(0, 99);
+    if (step.kind <= 1 && percent(random) < 50) {
+        step.position = std::uniform_int_distribution<int>(0, fileSize)(random);
+    }
+    const int roll = percent(random);
+    if (roll < 6) step.kind = 9;
+    if (roll == 6) step.kind = 10;
+    return step;
+}
+
+TEST_P(EnginePositionedTransfers, LeaveEverythingAsTheElementEnginesOnAnAttachedHandleDo) {
+    const Layout layout = GetParam();
+    const int inWindowSteps = RunTwins(
+        true, static_cast<unsigned>(layout.mode * 31 + layout.bufferSize), RandomPositionedStep);
+    EXPECT_GT(inWindowSteps, 100) << "few positioned transfers met a loaded window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EnginePositionedTransfers,
+    ::testing::Values(Layout{ZVX_MODE_RDWR_CLOSE, 16, -1}, Layout{ZVX_MODE_RDWR_CLOSE, 256, -1},
+                      Layout{ZVX_MODE_RDWR_CLOSE, 64, 5},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 256, -1},
+                      Layout{ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND, 64, 0},
+                      Layout{ZVX_MODE_READ | ZVX_MODE_CLOSE, 256, -1},
+                      Layout{ZVX_MODE_WRITE | ZVX_MODE_CLOSE | ZVX_MODE_BIGEND, 24, -1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, EngineInlineTransfers,

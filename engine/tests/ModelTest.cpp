@@ -162,8 +162,12 @@ public:
         m_canUnGet = 0;
     }
 
+    // The size is asked for now and then only: asking learns the system's size anew, and the
+    // moves between should meet the size that the object keeps itself.
     void ExpectAgreement() {
-        ASSERT_EQ(m_file.GetSize(), m_model.Size());
+        if (Pick(0, 3) == 0) {
+            ASSERT_EQ(m_file.GetSize(), m_model.Size());
+        }
         ASSERT_EQ(m_file.GetPosition(), m_model.position);
     }
 
@@ -214,7 +218,7 @@ private:
     std::int32_t m_canUnGet = 0;  // bytes the last get took when it took all it asked for
 };
 
-constexpr std::int32_t kWindowSizes[] = {1, 2, 3, 5, 7, 16, 61};
+constexpr std::int32_t kWindowSizes[] = {1, 2, 3, 5, 7, 16, 61, 4096};
 constexpr int kWidths[] = {1, 2, 4, 8, 3};
 constexpr int kStepsPerSequence = 80;
 
@@ -232,8 +236,14 @@ protected:
         const std::string path = MakeFile("model.bin", {});
         const std::int32_t window = kWindowSizes[seed / 2 % std::size(kWindowSizes)];
         const std::int32_t mode = ZVX_MODE_RDWR | (model.bigEndian ? ZVX_MODE_BIGEND : 0);
+        // Every other sequence starts on a handle of the test's own, whose moves ask the system.
         Tresk file;
-        InitializeAndOpen(file, path, mode, window);
+        if (seed / 16 % 2 == 0) {
+            InitializeAndOpen(file, path, mode, window);
+        } else {
+            trace << "Attach ";
+            InitializeAndAttach(file, path, mode | ZVX_MODE_CLOSE, window);
+        }
         ModelRun run(file, model, random, trace);
         for (int step = 0; step < kStepsPerSequence && !HasFatalFailure() && !HasFailure();
              ++step) {

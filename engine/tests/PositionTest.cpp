@@ -2,6 +2,9 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "EngineTest.h"
 
 namespace {
@@ -181,6 +184,124 @@ TEST_F(EnginePosition, TransferCountersFollowTheBytesMoved) {
     ASSERT_EQ(m_file.Close(), 0);
     EXPECT_EQ(m_file.GetTransfer(), 0) << "no file bound";
     EXPECT_EQ(m_file.GetReadTransfer(), 0);
+}
+
+// Moves learn the system's size once after binding. On a file the object opened, none asks again:
+// its size changes only through the object. On an attached handle, a move inside the bytes the
+// object knows of asks nothing; one beyond them asks, so that it sees what the handle's owner did.
+using EngineMoveSize = EngineTest;
+
+TEST_F(EngineMoveSize, AnOpenedFileIsAskedForItsSizeOnce) {
+    const std::string path = MakeFile("data.bin", PatternBytes(100));
+    Tresk file;
+    InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE, 16);
+    faultplan::Scope plan;
+    const std::int32_t value = 7;
+    std::int32_t back = 0;
+    EXPECT_EQ(file.SetPosition(50), 0);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 1u) << "the first move asks";
+    EXPECT_EQ(file.GetLong(&back, 1, 90), 1);
+    EXPECT_EQ(file.PutLong(&value, 1, 100), 1) << "appends";
+    EXPECT_EQ(file.SetPosition(8), 0);
+    EXPECT_EQ(file.SetPosition(-1), 0);
+    EXPECT_EQ(file.GetPosition(), 104) << "the end includes the appended value";
+    EXPECT_EQ(file.Skip(-200), 104);
+    EXPECT_EQ(file.Skip(500), 104);
+    EXPECT_TRUE(FailedWith(file, file.SetPosition(105), ZVX_FAILURE_INTERNAL,
+                           ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(file.SetSize(60), 0);
+    EXPECT_EQ(file.SetPosition(-1), 0);
+    EXPECT_EQ(file.GetPosition(), 60) << "the end after the resize";
+    EXPECT_TRUE(FailedWith(file, file.GetLong(&back, 1, 61), ZVX_FAILURE_INTERNAL,
+                           ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 2u) << "and the resize asked once";
+}
+
+TEST_F(EngineMoveSize, AnAttachedHandleIsAskedForMovesBeyondTheKnownBytes) {
+    const std::string path = MakeFile("data.bin", PatternBytes(100));
+    Tresk file;
+    InitializeAndAttach(file, path, ZVX_MODE_RDWR_CLOSE, 16);
+    faultplan::Scope plan;
+    std::int32_t back = 0;
+    EXPECT_EQ(file.GetLong(&back, 1, 20), 1);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 1u);
+    EXPECT_EQ(file.GetLong(&back, 1, 28), 1) << "inside the window";
+    EXPECT_EQ(file.SetPosition(4), 0) << "before the window, which starts there afresh";
+    EXPECT_EQ(file.Skip(-2), 2);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 1u);
+    EXPECT_EQ(file.SetPosition(90), 0);
+    EXPECT_EQ(file.SetPosition(-1), 0);
+    EXPECT_EQ(file.Skip(3), 0);
+    EXPECT_EQ(faultplan::Calls(Service::GetFileSize), 4u) << "three moves beyond";
+}
+
+// The one difference a move that needs no size makes: a size that the system can no longer
+// report (here: another holder grew the attached file past 2 GiB) fails only the moves that ask.
+TEST_F(EngineMoveSize, AMoveThatNeedsNoSizeMissesAFileGrownPastTheRange) {
+    const std::string path = MakeFile("data.bin", PatternBytes(100));
+    Tresk file;
+    InitializeAndAttach(file, path, ZVX_MODE_READ | ZVX_MODE_CLOSE, 64);
+    std::int32_t back = 0;
+    ASSERT_EQ(file.GetLong(&back, 1, 0), 1);
+    const int other = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(ftruncate(other, (off_t{1} << 31) + 100), 0);
+    close(other);
+    EXPECT_EQ(file.SetPosition(40), 0);
+    EXPECT_EQ(file.GetLong(&back, 1, 8), 1);
+    EXPECT_TRUE(
+        FailedWith(file, file.SetPosition(200), ZVX_FAILURE_GETSIZE, ERROR_FILE_TOO_LARGE));
+    EXPECT_TRUE(FailedWith(file, file.GetSize(), ZVX_FAILURE_GETSIZE, ERROR_FILE_TOO_LARGE));
+    EXPECT_TRUE(FailedWith(file, file.SetPosition(8), ZVX_FAILURE_GETSIZE, ERROR_FILE_TOO_LARGE))
+        << "once the object knows, every move fails";
+    ASSERT_EQ(file.Close(), 0);
+    unlink(path.c_str());
+}
+
+// A file the object finds too large fails every move with -9, inline reads at an offset included.
+TEST_F(EngineMoveSize, AFileBeyondTheRangeFailsEveryMove) {
+    const std::string path = PathOf("sparse.bin");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);
+    close(fd);
+    Tresk file;
+    InitializeAndOpen(file, path, ZVX_MODE_READ | ZVX_MODE_CLOSE, 64);
+    std::int32_t back = 0;
+    ASSERT_EQ(file.GetLong(&back, 1, -1), 1) << "a read at the current position needs no size";
+    const std::function<std::int32_t()> moves[] = {
+        [&] { return file.SetPosition(0); }, [&] { return file.Skip(4); },
+        [&] { return file.Skip(-4); }, [&] { return file.GetLong(&back, 1, 8); },
+        [&] { return file.GetLong(&back, 1, 8); }};
+    for (const auto &move : moves) {
+        EXPECT_TRUE(FailedWith(file, move(), ZVX_FAILURE_GETSIZE, ERROR_FILE_TOO_LARGE));
+    }
+    ASSERT_EQ(file.Close(), 0);
+    unlink(path.c_str());
+}
+
+// The byte counters count past 2^31 without overflowing and report at most 2^31 - 1.
+TEST_F(EngineMoveSize, ByteCountersStopAtTheLargestResult) {
+    constexpr std::int32_t kBuffer = 1 << 20;
+    const std::string path = MakeFile("data.bin", Bytes(kBuffer, 1));
+    Tresk file;
+    InitializeAndOpen(file, path, ZVX_MODE_RDWR_CLOSE, kBuffer);
+    const Bytes block(kBuffer, 2);
+    unsigned char *window = nullptr;
+    constexpr std::int64_t kRounds = (std::int64_t{1} << 31) / kBuffer;
+    for (std::int64_t round = 0; round < kRounds; ++round) {
+        ASSERT_EQ(file.GetBlock(&window, -1), kBuffer);
+        ASSERT_EQ(file.PutByte(block.data(), kBuffer, 0), kBuffer);
+        ASSERT_EQ(file.SetPosition(0), 0);
+        if (round == kRounds - 2) {
+            EXPECT_EQ(file.GetReadTransfer(), INT32_MAX - kBuffer + 1);
+            EXPECT_EQ(file.GetWriteTransfer(), INT32_MAX - kBuffer + 1);
+        }
+    }
+    EXPECT_EQ(file.GetReadTransfer(), INT32_MAX);
+    EXPECT_EQ(file.GetWriteTransfer(), INT32_MAX);
+    ASSERT_EQ(file.GetBlock(&window, -1), kBuffer);
+    EXPECT_EQ(file.GetReadTransfer(), INT32_MAX);
+    file.ClearReadTransfer();
+    EXPECT_EQ(file.GetReadTransfer(), 0);
 }
 
 }  // namespace

@@ -87,23 +87,34 @@ TEST_F(EngineSystemFailure, SystemFlushFailureInDetachAndClose) {
     }
 }
 
+// Only an attached handle is sought before a block transfer; one the object opened is not.
 TEST_F(EngineSystemFailure, ReadFailureLeavesThePosition) {
     const struct {
         const char *name;
         Service service;
         std::int32_t failure;
-    } cases[] = {{"read", Service::ReadFile, ZVX_FAILURE_READ},
-                 {"seek", Service::SetFilePointer, ZVX_FAILURE_SETPOS}};
+        bool attached;
+        std::int32_t at = -1;  // where the read is asked for
+    } cases[] = {{"read", Service::ReadFile, ZVX_FAILURE_READ, false},
+                 {"read, attached", Service::ReadFile, ZVX_FAILURE_READ, true},
+                 {"read at an offset", Service::ReadFile, ZVX_FAILURE_READ, false, 8},
+                 {"read at an offset, attached", Service::ReadFile, ZVX_FAILURE_READ, true, 8},
+                 {"seek, attached", Service::SetFilePointer, ZVX_FAILURE_SETPOS, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TreskProbe file;
-        InitializeAndOpen(file, m_path);
+        if (c.attached) {
+            InitializeAndAttach(file, m_path);
+        } else {
+            InitializeAndOpen(file, m_path);
+        }
         ASSERT_EQ(file.SetPosition(8), 0);
         std::int32_t value = 0;
         {
             faultplan::Scope plan;
             ASSERT_TRUE(faultplan::FailCall(c.service, 1, ERROR_IO_DEVICE));
-            EXPECT_TRUE(FailedWith(file, file.GetLong(&value, 1, -1), c.failure, ERROR_IO_DEVICE));
+            EXPECT_TRUE(
+                FailedWith(file, file.GetLong(&value, 1, c.at), c.failure, ERROR_IO_DEVICE));
         }
         EXPECT_EQ(file.GetPosition(), 8);
         ASSERT_EQ(file.GetLong(&value, 1, -1), 1);
@@ -116,13 +127,19 @@ TEST_F(EngineSystemFailure, WriteBackFailureKeepsTheWindowForTheNextFlush) {
         const char *name;
         Service service;
         std::int32_t failure;
-    } cases[] = {{"write", Service::WriteFile, ZVX_FAILURE_WRITE},
-                 {"seek", Service::SetFilePointer, ZVX_FAILURE_SETPOS}};
+        bool attached;
+    } cases[] = {{"write", Service::WriteFile, ZVX_FAILURE_WRITE, false},
+                 {"write, attached", Service::WriteFile, ZVX_FAILURE_WRITE, true},
+                 {"seek, attached", Service::SetFilePointer, ZVX_FAILURE_SETPOS, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteWholeFile(m_path, m_original));
         TreskProbe file;
-        InitializeAndOpen(file, m_path);
+        if (c.attached) {
+            InitializeAndAttach(file, m_path);
+        } else {
+            InitializeAndOpen(file, m_path);
+        }
         unsigned char byte = 0;
         ASSERT_EQ(file.GetByte(&byte, 1, 0), 1);
         ASSERT_EQ(file.PutLong(&kValue, 1, 500), 1);
@@ -301,8 +318,9 @@ TEST_F(EngineSystemFailure, SystemCallFaultsAreRecordedWithTheirWindowsNumbers) 
         {"read", true, SystemCall::Read, EIO,
          [&](Tresk &f, const std::string &) { return f.GetLong(&value, 1, 8); }, ZVX_FAILURE_READ,
          ERROR_IO_DEVICE},
+        // Blocks of an opened file move at their offsets; a resize still seeks.
         {"seek", true, SystemCall::Seek, EINVAL,
-         [&](Tresk &f, const std::string &) { return f.GetLong(&value, 1, 8); }, ZVX_FAILURE_SETPOS,
+         [](Tresk &f, const std::string &) { return f.SetSize(2000); }, ZVX_FAILURE_SETSIZE,
          ERROR_INVALID_PARAMETER},
         {"write", true, SystemCall::Write, ENOSPC,
          [](Tresk &f, const std::string &) {

@@ -273,9 +273,9 @@ TEST_F(EngineWindow, FlushNeedsAnInitialisedObjectAndABoundFile) {
     EXPECT_EQ(file.GetBlockSize(), 0);
 }
 
-// A file the object opened moves only through the object: a block that starts where the last
-// transfer ended needs no seek; a block elsewhere does.
-TEST_F(EngineWindow, BlocksWhereTheLastTransferEndedNeedNoSeek) {
+// A file the object opened moves only through the object: its blocks go to their offsets with no
+// seek, and the handle handed out stands where the transfers left it.
+TEST_F(EngineWindow, BlocksOfAnOpenedFileNeedNoSeek) {
     const Bytes original = PatternBytes(64);
     const std::string path = MakeFile("data.bin", original);
     Tresk file;
@@ -292,11 +292,12 @@ TEST_F(EngineWindow, BlocksWhereTheLastTransferEndedNeedNoSeek) {
     const Bytes bytes = PatternBytes(32);
     ASSERT_EQ(file.PutByte(bytes.data(), 32, 8), 32);
     ASSERT_EQ(file.Flush(), 0);
-    EXPECT_EQ(faultplan::Calls(Service::SetFilePointer), 1u) << "one seek back to offset 8";
+    EXPECT_EQ(faultplan::Calls(Service::SetFilePointer), 0u) << "the write back at offset 8";
     EXPECT_EQ(faultplan::Calls(Service::WriteFile), 2u);
     Bytes expected = original;
     std::memcpy(expected.data() + 8, bytes.data(), 32);
     EXPECT_EQ(ReadWholeFile(path), expected);
+    EXPECT_EQ(winapi::SetFilePointer(file.GetFile(), 0, nullptr, winapi::FILE_CURRENT), 40u);
 }
 
 // Another holder of the handle may move its pointer between two block loads: an attached handle,

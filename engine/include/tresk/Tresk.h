@@ -354,8 +354,8 @@ protected:
         std::int32_t reversedPutLimit = 0;
         std::int32_t runStart = 0;  // cursor where the open run began
         std::int32_t blockSize = 0;         // valid bytes in the window
-        std::int32_t readTransfer = 0;      // bytes taken by reads, an open read run left out
-        std::int32_t writeTransfer = 0;     // bytes put by writes, an open write run left out
+        std::int64_t readTransfer = 0;      // bytes taken by reads, an open read run left out
+        std::int64_t writeTransfer = 0;     // bytes put by writes, an open write run left out
         std::int32_t bitCount = 0;          // number of pending bits
         std::int32_t bitMode = 0;           // -1 reading bits, 0 none, +1 writing bits
         std::uint8_t bitBuffer = 0;         // pending bits, right-aligned
@@ -402,11 +402,26 @@ protected:
             reversedReadLimit = 0;
             reversedPutLimit = 0;
         }
-        // The counters with the open run's bytes.
-        std::int32_t ReadCount() const {
+        // A move of the cursor to Index inside an open run: what the run moved so far is settled,
+        // and the run goes on from Index.
+        void JumpInReadRun(std::int32_t Index) {
+            readTransfer += bufferIndex - runStart;
+            runStart = Index;
+            bufferIndex = Index;
+        }
+        void JumpInWriteRun(std::int32_t Index) {
+            if (bufferIndex > runStart) {
+                writeTransfer += bufferIndex - runStart;
+                Cover(runStart, bufferIndex);
+            }
+            runStart = Index;
+            bufferIndex = Index;
+        }
+        // The counters with the open run's bytes. They are wide, so that they never overflow.
+        std::int64_t ReadCount() const {
             return readTransfer + (InReadRun() ? bufferIndex - runStart : 0);
         }
-        std::int32_t WriteCount() const {
+        std::int64_t WriteCount() const {
             return writeTransfer + (InWriteRun() ? bufferIndex - runStart : 0);
         }
         // The valid bytes with those that the open run has put past them.
@@ -513,7 +528,7 @@ protected:
     char16_t m_name[kNameUnits] = {};
 
 private:
-    friend struct TreskHelpers;
+    friend struct TreskCores;
 
     // The mode bits of the transfers that may take the inline paths: none while no file is bound
     // or bits are pending. Kept by RefreshFastPaths whenever the mode, the binding or the bits
@@ -523,10 +538,14 @@ private:
     void RefreshFastPaths();
 
     // The file pointer of a handle that this object opened and has not handed out: where the
-    // object's own last seek or transfer left it (-1 when a failure left it unknown), so that a
-    // block transfer that starts there needs no seek. Any other handle is always sought.
+    // object's own last seek or transfer would have left it (-1 when a failure left it unknown).
+    // Such a handle's transfers go straight to their offset; any other handle is always sought.
     bool m_handleTracked = false;
     std::int32_t m_handleAt = -1;
+    // The system's size of the file as this object last learnt it, -1 before it has: kept up to
+    // date by the object's own writes and resizes. Moves inside the object's known bytes need no
+    // question once it is known; while the handle is tracked, no other move needs one either.
+    std::int32_t m_systemSize = -1;
 
     bool IsBound() const { return m_file != NoFile(); }
     bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
@@ -551,6 +570,17 @@ private:
                              std::int32_t FilePosition);
     template <typename Element>
     std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
+    // Where a transfer at FilePosition starts in the window: the cursor for the current position
+    // (negative), else the index of FilePosition when it lies before the window's valid bytes
+    // (those an open write run has put included) and the move there needs no size. Anywhere else
+    // it is the largest index, which leaves no room before any run's limit.
+    std::int32_t RunIndex(std::int32_t FilePosition, bool Writing) const {
+        if (FilePosition < 0) [[likely]] return m_window.bufferIndex;
+        const std::int64_t index = std::int64_t{FilePosition} - m_window.bufferPos;
+        const std::int32_t valid = Writing ? m_window.ValidBytes() : m_window.blockSize;
+        const bool inside = index >= 0 && index < valid && m_systemSize >= 0;
+        return inside ? static_cast<std::int32_t>(index) : INT32_MAX;
+    }
     // A run in one direction, in the mode's byte order, where the inline paths may take that
     // direction.
     void OpenReadRun() {

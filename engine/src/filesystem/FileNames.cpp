@@ -1,5 +1,5 @@
 // Files by name: existence and attributes, copy, move and delete.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "NarrowName.h"
 

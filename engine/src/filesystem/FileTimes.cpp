@@ -1,5 +1,5 @@
 // The time stamps of the bound file, in local time.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 std::int32_t Tresk::GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *ModificationDate,
                                  SYSTEMTIME *LastAccessDate) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "typed/TextUnits.h"
 

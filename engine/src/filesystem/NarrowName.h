@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "typed/TextUnits.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 namespace {
 

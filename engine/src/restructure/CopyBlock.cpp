@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "Scratch.h"
 
@@ -19,22 +19,22 @@ bool Overlap(std::int64_t from, std::int64_t blockSize, std::int64_t to, std::in
 }  // namespace
 
 // Records a failure of another object in this one, with that object's Windows error number.
-std::int32_t TreskHelpers::FailWith(Tresk &self, const Tresk *Origin, std::int32_t Failure) {
+std::int32_t TreskCores::FailWith(Tresk &self, const Tresk *Origin, std::int32_t Failure) {
     return Origin == &self ? Failure : self.MapError(Failure, Origin->m_error);
 }
 
 std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t BlockSize,
                          std::int32_t CopyPosition, int Inbound) {
-    TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing);
+    TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing);
     Tresk *other = Other != nullptr ? Other : this;
     Tresk *source = Inbound ? other : this;
     Tresk *destination = Inbound ? this : other;
     const bool oneFile = source == destination;
 
     const std::int32_t sourceSize = source->GetSize();
-    if (sourceSize < 0) return TreskHelpers::FailWith(*this, source, sourceSize);
+    if (sourceSize < 0) return TreskCores::FailWith(*this, source, sourceSize);
     const std::int32_t destinationSize = destination->GetSize();
-    if (destinationSize < 0) return TreskHelpers::FailWith(*this, destination, destinationSize);
+    if (destinationSize < 0) return TreskCores::FailWith(*this, destination, destinationSize);
     if (CopyPosition < 0) {
         CopyPosition = destinationSize;
     } else if (CopyPosition > destinationSize) {
@@ -51,7 +51,8 @@ std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t B
         if ((m_mode & ZVX_MODE_RDWR) != ZVX_MODE_RDWR) {
             return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
         }
-        if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+        if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0)
+            return flushed;
     } else if (!source->CanRead() || !destination->CanWrite()) {
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     }
@@ -66,25 +67,27 @@ std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t B
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
     if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     if (CopyPosition + length > destinationSize) {
-        const std::int32_t grown =
-            TreskHelpers::GrowWithRoom(*destination, CopyPosition + length);
-        if (grown < 0) return TreskHelpers::FailWith(*this, destination, grown);
+        // The destination's own entry rule first, as any operation on it has.
+        std::int32_t grown = TreskCores::Enter(*destination, Resets::TransferAndRollBack,
+                                               Needs::WritableFile);
+        if (grown >= 0) grown = TreskCores::GrowWithRoom(*destination, CopyPosition + length);
+        if (grown < 0) return TreskCores::FailWith(*this, destination, grown);
     }
     if (oneFile) {
-        const std::int32_t moved = TreskHelpers::MoveRange(*this, FilePosition, CopyPosition,
-                                                           length, chunk.get(), chunkSize, false);
+        const std::int32_t moved = TreskCores::MoveRange(*this, FilePosition, CopyPosition, length,
+                                                         chunk.get(), chunkSize, false);
         return moved < 0 ? moved : length;
     }
-    return TreskHelpers::CopyBetween(*this, source, destination, FilePosition, CopyPosition, length,
-                                     chunk.get(), chunkSize);
+    return TreskCores::CopyBetween(*this, source, destination, FilePosition, CopyPosition, length,
+                                   chunk.get(), chunkSize);
 }
 
 // Copies through the two objects' own typed transfers, then restores both positions and active
 // buffer sizes whatever failed; the first failure is the one recorded here.
-std::int32_t TreskHelpers::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
-                                       std::int32_t FilePosition, std::int32_t CopyPosition,
-                                       std::int32_t Length, unsigned char *Chunk,
-                                       std::int32_t ChunkSize) {
+std::int32_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
+                                     std::int32_t FilePosition, std::int32_t CopyPosition,
+                                     std::int32_t Length, unsigned char *Chunk,
+                                     std::int32_t ChunkSize) {
     const std::int32_t sourcePosition = Source->GetPosition();
     if (sourcePosition < 0) return FailWith(self, Source, sourcePosition);
     const std::int32_t destinationPosition = Destination->GetPosition();

@@ -1,6 +1,6 @@
 // The public searches: each turns its argument into a pattern for the search engine.
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "SearchPattern.h"
 #include "typed/TextUnits.h"
@@ -54,7 +54,7 @@ std::int32_t Tresk::FindBinary(const void *Pattern, std::int32_t NumberOfElement
 
 // A text in its stored width; an empty one is the count of an empty prefixed text.
 template <typename Char>
-std::int32_t TreskHelpers::FindText(Tresk &self, const Char *TextData,
+std::int32_t TreskCores::FindText(Tresk &self, const Char *TextData,
                                     std::int32_t NumberOfCharacters, std::int32_t StartingPosition,
                                     std::int32_t Range, std::int32_t Options) {
     if (TextData == nullptr || NumberOfCharacters == 0) {
@@ -74,7 +74,7 @@ std::int32_t TreskHelpers::FindText(Tresk &self, const Char *TextData,
 
 // A text in the other width, converted through the code page first.
 template <typename Stored, typename Caller>
-std::int32_t TreskHelpers::FindConverted(Tresk &self, const Caller *TextData,
+std::int32_t TreskCores::FindConverted(Tresk &self, const Caller *TextData,
                                          std::int32_t NumberOfCharacters,
                                          std::int32_t StartingPosition, std::int32_t Range,
                                          std::int32_t Options) {
@@ -101,28 +101,28 @@ std::int32_t TreskHelpers::FindConverted(Tresk &self, const Caller *TextData,
 std::int32_t Tresk::FindTextA(const char *TextData, std::int32_t NumberOfCharacters,
                               std::int32_t StartingPosition, std::int32_t Range,
                               std::int32_t Options) {
-    return TreskHelpers::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
+    return TreskCores::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
                                   Options);
 }
 
 std::int32_t Tresk::FindTextA(const char16_t *TextData, std::int32_t NumberOfCharacters,
                               std::int32_t StartingPosition, std::int32_t Range,
                               std::int32_t Options) {
-    return TreskHelpers::FindConverted<char>(*this, TextData, NumberOfCharacters, StartingPosition,
+    return TreskCores::FindConverted<char>(*this, TextData, NumberOfCharacters, StartingPosition,
                                              Range, Options);
 }
 
 std::int32_t Tresk::FindUnicodeText(const char16_t *TextData, std::int32_t NumberOfCharacters,
                                     std::int32_t StartingPosition, std::int32_t Range,
                                     std::int32_t Options) {
-    return TreskHelpers::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
+    return TreskCores::FindText(*this, TextData, NumberOfCharacters, StartingPosition, Range,
                                   Options);
 }
 
 std::int32_t Tresk::FindUnicodeText(const char *TextData, std::int32_t NumberOfCharacters,
                                     std::int32_t StartingPosition, std::int32_t Range,
                                     std::int32_t Options) {
-    return TreskHelpers::FindConverted<char16_t>(*this, TextData, NumberOfCharacters,
+    return TreskCores::FindConverted<char16_t>(*this, TextData, NumberOfCharacters,
                                                  StartingPosition, Range, Options);
 }
 
@@ -136,7 +136,7 @@ std::int32_t Tresk::FindVariant(const VARIANT *VariantData, std::int32_t NumberO
 std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
                             std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                             int Swap) {
-    if (const std::int32_t entered = TreskHelpers::Enter(
+    if (const std::int32_t entered = TreskCores::Enter(
             *this, Resets::TransferAndRollBack, Needs::Nothing, Variant != nullptr && Count != 0);
         entered < 0) {
         return entered;
@@ -145,7 +145,7 @@ std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int
     scratch::Buffer stored;
     std::int32_t size = 0;
     std::int32_t values = 0;
-    if (const std::int32_t type = TreskHelpers::StoreVariant(*this, Variant, Count, DataType, 0,
+    if (const std::int32_t type = TreskCores::StoreVariant(*this, Variant, Count, DataType, 0,
                                                              &runs, stored, &size, &values);
         type < 0) {
         return type;

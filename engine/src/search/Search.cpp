@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "SearchScan.h"
 #include "variants/VariantTypes.h"
@@ -45,19 +45,19 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     const bool valid = Pattern != nullptr && ElementSize > 0 && Count > 0 && Range != 0 &&
                        !(Text && Runs != nullptr) && !(Text && ElementSize > 2);
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing, valid);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile, valid);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
-    const std::int32_t size = GetSize();
+    if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0) return flushed;
+    const std::int32_t size = TreskCores::Size(*this);
     if (size < 0) return size;
     const std::int64_t patternLength = std::int64_t{ElementSize} * Count;
     const bool reverse = (Options & ZVX_FIND_REVERSE) != 0;
 
     std::int32_t start = StartingPosition;
     if (start < 0) {
-        start = GetPosition();
+        start = TreskCores::Position(*this);
         if (start < 0) return start;
     } else if (reverse && start == 0) {
         start = size - 1;
@@ -77,24 +77,24 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     pattern.swap = Swap != 0;
     std::int32_t prepared;
     if (Text) {
-        prepared = TreskHelpers::PrepareTextPattern(*this, pattern, ElementSize, Count, Options);
+        prepared = TreskCores::PrepareTextPattern(*this, pattern, ElementSize, Count, Options);
     } else if (Runs != nullptr) {
-        prepared = TreskHelpers::PrepareVariantPattern(*this, pattern, Runs);
+        prepared = TreskCores::PrepareVariantPattern(*this, pattern, Runs);
     } else {
-        prepared = TreskHelpers::PreparePlainPattern(*this, pattern, ElementSize, Count);
+        prepared = TreskCores::PreparePlainPattern(*this, pattern, ElementSize, Count);
     }
     if (prepared < 0) return prepared;
 
     const auto read = [&](std::int32_t offset, std::int32_t length, std::int32_t *got) {
-        return TreskHelpers::ReadRaw(*this, offset, block.get(), length, got);
+        return TreskCores::ReadRaw(*this, offset, block.get(), length, got);
     };
     return reverse ? search::ScanReverse(pattern, start, window, block.get(), blockSize, read)
                    : search::ScanForward(pattern, start, window, block.get(), blockSize, read);
 }
 
 // Numbers in big-endian mode are reversed element by element, as they are stored.
-std::int32_t TreskHelpers::PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
-                                               std::int32_t ElementSize, std::int32_t Count) {
+std::int32_t TreskCores::PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
+                                             std::int32_t ElementSize, std::int32_t Count) {
     if (!Pattern.swap || ElementSize < 2) return 0;
     if (!CopyPattern(Pattern, Pattern.bytes, Pattern.length, 0)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -105,9 +105,9 @@ std::int32_t TreskHelpers::PreparePlainPattern(Tresk &self, search::Pattern &Pat
 
 // A text: its units, behind a 4-byte count unless the text is of fixed length; the units are
 // folded unless matching case, and stored big-endian when matching case in big-endian mode.
-std::int32_t TreskHelpers::PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
-                                              std::int32_t UnitWidth, std::int32_t Count,
-                                              std::int32_t Options) {
+std::int32_t TreskCores::PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
+                                            std::int32_t UnitWidth, std::int32_t Count,
+                                            std::int32_t Options) {
     const bool prefixed = (Options & ZVX_FIND_TEXT_STRING) == 0;
     const std::int32_t prefix = prefixed ? variant::kRecordHeader : 0;
     Pattern.unitWidth = UnitWidth;
@@ -136,8 +136,8 @@ std::int32_t TreskHelpers::PrepareTextPattern(Tresk &self, search::Pattern &Patt
 
 // A VARIANT's stored form in memory order: values reversed run by run in big-endian mode, and
 // strings masked and folded (they always compare without regard to case).
-std::int32_t TreskHelpers::PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
-                                                 IData<TKVarMap *> *Runs) {
+std::int32_t TreskCores::PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
+                                               IData<TKVarMap *> *Runs) {
     bool strings = false;
     bool reversible = false;
     for (std::int32_t i = 0; i < Runs->m_count; ++i) {

@@ -1,5 +1,5 @@
 // Bits: up to 8 per call, least significant first, through the same window as the bytes.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr unsigned LowBits(std::int32_t count) {
 
 }  // namespace
 
-std::int32_t TreskHelpers::SettleBits(Tresk &self) {
+std::int32_t TreskCores::SettleBits(Tresk &self) {
     if (self.m_window.bitMode > 0) return CompletePartialByte(self);
     if (!self.m_window.BitsPending()) return 0;
     const BitsChange change(self);
@@ -17,21 +17,21 @@ std::int32_t TreskHelpers::SettleBits(Tresk &self) {
     return 0;
 }
 
-// Puts the pending written bits into the window as one byte, its high bits zero. Returns how many
-// bits the byte held.
-std::int32_t TreskHelpers::CompletePartialByte(Tresk &self) {
+// Puts the pending written bits into the window as one byte, its high bits zero: a transfer of
+// its own, which resets the transfer and the roll-back first. Returns how many bits the byte held.
+std::int32_t TreskCores::CompletePartialByte(Tresk &self) {
     const BitsChange change(self);
-    if (const std::int32_t entered = Enter(self, Resets::TransferAndRollBack, Needs::WritableFile);
-        entered < 0) {
-        return entered;
-    }
     Tresk::Window &window = self.m_window;
+    window.CloseRun();
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    if (!self.CanWrite()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (window.bitCount <= 0 || window.bitMode <= 0) return 0;
 
     const auto byte = static_cast<unsigned char>(window.bitBuffer & LowBits(window.bitCount));
     if (window.bufferIndex >= window.WriteLimit()) {
         if (const std::int32_t retired = RetireWindow(self); retired < 0) return retired;
-        Enter(self, Resets::TransferAndRollBack, Needs::Nothing);
     }
     PutBytes(self, &byte, 1);
     const std::int32_t bits = window.bitCount;
@@ -44,11 +44,11 @@ std::int32_t TreskHelpers::CompletePartialByte(Tresk &self) {
 
 std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
                            std::int32_t FilePosition) {
-    const TreskHelpers::BitsChange change(*this);
+    const TreskCores::BitsChange change(*this);
     const bool valid = BitBuffer != nullptr && NumberOfBits >= 0 && NumberOfBits <= 8;
     for (;;) {
         if (const std::int32_t entered =
-                TreskHelpers::Enter(*this, Resets::Nothing, Needs::ReadableFile, valid);
+                TreskCores::Enter(*this, Resets::Nothing, Needs::ReadableFile, valid);
             entered < 0) {
             return entered;
         }
@@ -56,10 +56,9 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
             return m_window.bitCount > 0 && m_window.bitMode == -1 ? m_window.bitCount : 0;
         }
 
-        const std::int32_t started = FilePosition >= 0 ? SetPosition(FilePosition)
-                                     : m_window.bitMode > 0
-                                         ? TreskHelpers::CompletePartialByte(*this)
-                                         : 0;
+        const std::int32_t started = FilePosition >= 0      ? TreskCores::Move(*this, FilePosition)
+                                     : m_window.bitMode > 0 ? TreskCores::CompletePartialByte(*this)
+                                                            : 0;
         if (started < 0) return started;
         m_window.bitMode = -1;
 
@@ -96,17 +95,18 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
 
 std::int32_t Tresk::PutBit(unsigned char BitBuffer, std::int32_t NumberOfBits,
                            std::int32_t FilePosition) {
-    const TreskHelpers::BitsChange change(*this);
+    const TreskCores::BitsChange change(*this);
     const bool valid = NumberOfBits >= 0 && NumberOfBits <= 8;
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::WritableFile, valid);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::WritableFile, valid);
         entered < 0) {
         return entered;
     }
-    if (NumberOfBits == 0) return TreskHelpers::CompletePartialByte(*this);
+    if (NumberOfBits == 0) return TreskCores::CompletePartialByte(*this);
 
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = SetPosition(FilePosition); moved < 0) return moved;
+        if (const std::int32_t moved = TreskCores::Move(*this, FilePosition); moved < 0)
+            return moved;
     } else if (m_window.bitMode == -1) {
         m_window.bitCount = 0;
     }
@@ -119,7 +119,7 @@ std::int32_t Tresk::PutBit(unsigned char BitBuffer, std::int32_t NumberOfBits,
     if (m_window.bitCount < 8) return NumberOfBits;
 
     m_window.bitCount = 8;
-    if (const std::int32_t completed = TreskHelpers::CompletePartialByte(*this); completed < 0)
+    if (const std::int32_t completed = TreskCores::CompletePartialByte(*this); completed < 0)
         return completed;
     if (have + NumberOfBits > 8) {
         m_window.bitBuffer = static_cast<std::uint8_t>(value >> (8 - have));

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "TextUnits.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include <tresk/IData.h>
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "TextEndings.h"
 #include "TextUnits.h"
@@ -25,8 +25,8 @@ void ReleaseUnits(Unit *&units) {
 // allocated here when the caller's pointer is null; each unit reversed when Reversed is set.
 // Returns Count + 1.
 template <typename Unit>
-std::int32_t TreskHelpers::DeliverText(Tresk &self, Unit **Output, const void *Units,
-                                       std::int32_t Count, bool Reversed) {
+std::int32_t TreskCores::DeliverText(Tresk &self, Unit **Output, const void *Units,
+                                     std::int32_t Count, bool Reversed) {
     if (*Output == nullptr) {
         const std::size_t bytes = (static_cast<std::size_t>(Count) + 1) * sizeof(Unit);
         *Output = static_cast<Unit *>(tresk_memory::Allocate(bytes));
@@ -40,20 +40,21 @@ std::int32_t TreskHelpers::DeliverText(Tresk &self, Unit **Output, const void *U
 // Reads up to Count units into a buffer allocated here. The buffer never exceeds what the file
 // still holds, so a damaged count cannot ask for more memory than the file's size.
 template <typename Unit>
-std::int32_t TreskHelpers::ReadUnits(Tresk &self, Unit **Units, std::int32_t Count) {
+std::int32_t TreskCores::ReadUnits(Tresk &self, Unit **Units, std::int32_t Count) {
     constexpr std::int32_t width = sizeof(Unit);
     if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
     std::int64_t wanted = Count;
     if (wanted * width > self.m_window.Unread()) {
         const std::int32_t begin = self.m_window.Position();
-        const std::int32_t size = self.GetSize();
+        const std::int32_t size = SizeFor(self, begin + wanted * width);
         if (size < 0) return size;
         wanted = std::min<std::int64_t>(wanted, (size - begin) / width);
         if (wanted == 0) return 0;
     }
+    if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
     void *units = nullptr;
     const std::int32_t read =
-        self.GetBinaryAlloc(&units, static_cast<std::int32_t>(wanted), width, -1);
+        ReadElements(self, &units, static_cast<std::int32_t>(wanted), width, -1);
     *Units = static_cast<Unit *>(units);
     return read;
 }
@@ -62,8 +63,8 @@ std::int32_t TreskHelpers::ReadUnits(Tresk &self, Unit **Units, std::int32_t Cou
 // straight from the window, as reading them into a buffer of their own and handing that out
 // would. Returns kLeavesWindow, without taking anything, when they do not lie in the window.
 template <typename Unit>
-std::int32_t TreskHelpers::DeliverFromWindow(Tresk &self, Unit **Output, std::int32_t Count,
-                                             std::int32_t Kept) {
+std::int32_t TreskCores::DeliverFromWindow(Tresk &self, Unit **Output, std::int32_t Count,
+                                           std::int32_t Kept) {
     constexpr std::int32_t width = sizeof(Unit);
     if (std::int64_t{Count} * width > self.m_window.Unread()) return kLeavesWindow;
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
@@ -73,7 +74,7 @@ std::int32_t TreskHelpers::DeliverFromWindow(Tresk &self, Unit **Output, std::in
 }
 
 template <typename Unit>
-std::int32_t TreskHelpers::ReadFixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters) {
+std::int32_t TreskCores::ReadFixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters) {
     if (NumberOfCharacters < 0) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
     if (const std::int32_t delivered =
@@ -90,11 +91,10 @@ std::int32_t TreskHelpers::ReadFixed(Tresk &self, Unit **Output, std::int32_t Nu
 }
 
 template <typename Unit>
-std::int32_t TreskHelpers::ReadPrefixed(Tresk &self, Unit **Output,
-                                        std::int32_t NumberOfCharacters) {
+std::int32_t TreskCores::ReadPrefixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters) {
     std::int32_t count = 0;
-    self.OpenReadRun();  // a prefix in the window is read inline
-    if (const std::int32_t read = self.GetLong(&count, 1, -1); read <= 0) return read;
+    if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
+    if (const std::int32_t read = TakeOne(self, &count, sizeof count); read <= 0) return read;
     if (count < 0) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     if (count == 0) return DeliverText<Unit>(self, Output, nullptr, 0);
     const std::int32_t kept = NumberOfCharacters > 0 ? std::min(NumberOfCharacters, count) : count;
@@ -116,21 +116,22 @@ std::int32_t TreskHelpers::ReadPrefixed(Tresk &self, Unit **Output,
     return result;
 }
 
-// Takes one unit at the current position. Returns 1, 0 at the end of the file, or a failure.
+// Takes one unit at the current position, on an object that the caller found readable. Returns 1,
+// 0 at the end of the file, or a failure.
 template <typename Unit>
-std::int32_t TreskHelpers::TakeUnit(Tresk &self, Unit &Taken) {
+std::int32_t TreskCores::TakeUnit(Tresk &self, Unit &Taken) {
     void *destination = &Taken;
-    return self.GetBinaryAlloc(&destination, 1, sizeof(Unit), -1);
+    return ReadElements(self, &destination, 1, sizeof(Unit), -1);
 }
 
 // After a line break of a text that is also zero terminated: a zero unit that follows belongs to
 // the text; any other unit is given back.
 template <typename Unit>
-std::int32_t TreskHelpers::ConsumeZeroUnit(Tresk &self) {
+std::int32_t TreskCores::ConsumeZeroUnit(Tresk &self) {
     Unit next{};
     const std::int32_t taken = TakeUnit(self, next);
     if (taken <= 0 || next == text::kZero) return taken;
-    const std::int32_t givenBack = self.UnGet(-1);
+    const std::int32_t givenBack = GiveBack(self, sizeof(Unit));
     return givenBack < 0 ? givenBack : 0;
 }
 
@@ -139,8 +140,8 @@ std::int32_t TreskHelpers::ConsumeZeroUnit(Tresk &self) {
 // window first loads the next block, as taking the first unit would. Returns kLeavesWindow,
 // without taking anything, when the text or its ending runs past the window.
 template <typename Unit>
-std::int32_t TreskHelpers::ReadLineInWindow(Tresk &self, Unit **Output,
-                                            std::int32_t NumberOfCharacters, std::int32_t Format) {
+std::int32_t TreskCores::ReadLineInWindow(Tresk &self, Unit **Output,
+                                          std::int32_t NumberOfCharacters, std::int32_t Format) {
     constexpr std::int32_t width = sizeof(Unit);
     const text::Endings endings(Format);
     if (const std::int32_t checked = CheckReadable(self); checked < 0) return checked;
@@ -183,7 +184,7 @@ std::int32_t TreskHelpers::ReadLineInWindow(Tresk &self, Unit **Output,
 
     self.AdvanceRead(taken * width, width);
     if (giveBack) {
-        if (const std::int32_t givenBack = self.UnGet(-1); givenBack < 0) return givenBack;
+        if (const std::int32_t givenBack = GiveBack(self, width); givenBack < 0) return givenBack;
     }
     const std::int32_t returned =
         NumberOfCharacters > 0 ? std::min(NumberOfCharacters, length) : length;
@@ -194,7 +195,7 @@ std::int32_t TreskHelpers::ReadLineInWindow(Tresk &self, Unit **Output,
 // unit or the room left in Kept, adding them to Kept; Kept grows as it would unit by unit.
 // Returns how many were taken.
 template <typename Unit>
-std::int32_t TreskHelpers::TakeOrdinaryUnits(Tresk &self, IData<Unit> &Kept, std::int32_t Format) {
+std::int32_t TreskCores::TakeOrdinaryUnits(Tresk &self, IData<Unit> &Kept, std::int32_t Format) {
     constexpr std::int32_t width = sizeof(Unit);
     const unsigned char *stored = self.m_buffer + self.m_window.bufferIndex;
     const bool reversed = self.IsBigEndian();
@@ -210,8 +211,8 @@ std::int32_t TreskHelpers::TakeOrdinaryUnits(Tresk &self, IData<Unit> &Kept, std
 }
 
 template <typename Unit>
-std::int32_t TreskHelpers::ReadTerminated(Tresk &self, Unit **Output,
-                                          std::int32_t NumberOfCharacters, std::int32_t Format) {
+std::int32_t TreskCores::ReadTerminated(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                        std::int32_t Format) {
     if (const std::int32_t line = ReadLineInWindow(self, Output, NumberOfCharacters, Format);
         line != kLeavesWindow) {
         return line;
@@ -238,7 +239,7 @@ std::int32_t TreskHelpers::ReadTerminated(Tresk &self, Unit **Output,
             if (next == text::kLineFeed) {
                 if (zeroEnds) status = ConsumeZeroUnit<Unit>(self);
             } else if (!(zeroEnds && next == text::kZero)) {
-                status = self.UnGet(-1);
+                status = GiveBack(self, sizeof(Unit));
             }
             break;
         }
@@ -257,17 +258,24 @@ std::int32_t TreskHelpers::ReadTerminated(Tresk &self, Unit **Output,
     return DeliverText(self, Output, kept.m_items, returned);
 }
 
-// The core read in the stored width: the output's units are those stored.
+// The read in the stored width: the output's units are those stored.
 template <typename Unit>
-std::int32_t TreskHelpers::ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
-                                    std::int32_t FilePosition, std::int32_t Format) {
+std::int32_t TreskCores::ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                  std::int32_t FilePosition, std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::Transfer, Needs::Nothing,
                                            Output != nullptr && NumberOfCharacters != 0);
         entered < 0) {
         return entered;
     }
+    return ReadStoredText(self, Output, NumberOfCharacters, FilePosition, Format);
+}
+
+// The text read core: one text at FilePosition, or at the current position when it is negative.
+template <typename Unit>
+std::int32_t TreskCores::ReadStoredText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                        std::int32_t FilePosition, std::int32_t Format) {
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = self.SetPosition(FilePosition); moved < 0) return moved;
+        if (const std::int32_t moved = Move(self, FilePosition); moved < 0) return moved;
     }
     const std::int32_t begin = self.m_window.Position();
     std::int32_t result;
@@ -287,9 +295,9 @@ std::int32_t TreskHelpers::ReadText(Tresk &self, Unit **Output, std::int32_t Num
 // A read whose caller wants the other width: the stored text is read, then converted through the
 // code page.
 template <typename Caller, typename Stored>
-std::int32_t TreskHelpers::ReadConverted(Tresk &self, Caller **Output,
-                                         std::int32_t NumberOfCharacters, std::int32_t FilePosition,
-                                         std::int32_t Format) {
+std::int32_t TreskCores::ReadConverted(Tresk &self, Caller **Output,
+                                       std::int32_t NumberOfCharacters, std::int32_t FilePosition,
+                                       std::int32_t Format) {
     self.m_transfer = 0;
     if (Output == nullptr || NumberOfCharacters == 0) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -328,24 +336,24 @@ std::int32_t TreskHelpers::ReadConverted(Tresk &self, Caller **Output,
 
 std::int32_t Tresk::GetTextAlloc(char **TextBuffer, std::int32_t NumberOfCharacters,
                                  std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::ReadText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
+    return TreskCores::ReadText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
 }
 
 std::int32_t Tresk::GetTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
                                  std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::ReadConverted<char16_t, char>(*this, TextBuffer, NumberOfCharacters,
-                                                       FilePosition, Format);
+    return TreskCores::ReadConverted<char16_t, char>(*this, TextBuffer, NumberOfCharacters,
+                                                     FilePosition, Format);
 }
 
 std::int32_t Tresk::GetUnicodeTextAlloc(char **TextBuffer, std::int32_t NumberOfCharacters,
                                         std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::ReadConverted<char, char16_t>(*this, TextBuffer, NumberOfCharacters,
-                                                       FilePosition, Format);
+    return TreskCores::ReadConverted<char, char16_t>(*this, TextBuffer, NumberOfCharacters,
+                                                     FilePosition, Format);
 }
 
 std::int32_t Tresk::GetUnicodeTextAlloc(char16_t **TextBuffer, std::int32_t NumberOfCharacters,
                                         std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::ReadText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
+    return TreskCores::ReadText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
 }
 
 std::int32_t Tresk::GetText(char *TextBuffer, std::int32_t NumberOfCharacters,
@@ -371,3 +379,9 @@ std::int32_t Tresk::GetUnicodeText(char16_t *TextBuffer, std::int32_t NumberOfCh
     if (TextBuffer == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     return GetUnicodeTextAlloc(&TextBuffer, NumberOfCharacters, FilePosition, Format);
 }
+
+// The variant reads take their strings with the text read core.
+template std::int32_t TreskCores::ReadStoredText<char16_t>(Tresk &self, char16_t **Output,
+                                                           std::int32_t NumberOfCharacters,
+                                                           std::int32_t FilePosition,
+                                                           std::int32_t Format);

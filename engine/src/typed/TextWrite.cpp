@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "TextUnits.h"
 
@@ -22,16 +22,16 @@ std::int32_t FindLineBreak(const Unit *units, std::int32_t length) {
 
 // The core write in the stored width. Returns the units written after the length prefix.
 template <typename Unit>
-std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t NumberOfCharacters,
-                                     std::int32_t FilePosition, std::int32_t Format) {
+std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t NumberOfCharacters,
+                                   std::int32_t FilePosition, std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::TransferAndRollBack, Needs::Nothing,
                                            Text != nullptr && NumberOfCharacters != 0);
         entered < 0) {
         return entered;
     }
-    const std::int32_t writtenBefore = self.m_window.WriteCount();
+    const std::int64_t writtenBefore = self.m_window.WriteCount();
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = self.SetPosition(FilePosition); moved < 0) return moved;
+        if (const std::int32_t moved = Move(self, FilePosition); moved < 0) return moved;
     }
 
     const std::int32_t length = text::Length(Text);
@@ -54,10 +54,11 @@ std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     const auto count = static_cast<std::int32_t>(written);
+    if (!self.CanWrite()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
 
     if (Format == ZVX_TEXT_PREFIXED) {
-        self.OpenWriteRun();  // a prefix that fits the window is put inline
-        if (const std::int32_t put = self.PutLong(&kept, 1, -1); put < 0) return put;
+        if (const std::int32_t put = PutOne(self, &kept, sizeof kept); put < 0) return put;
     }
     std::int32_t result = count;
     if (count > 0) {
@@ -69,19 +70,19 @@ std::int32_t TreskHelpers::WriteText(Tresk &self, const Unit *Text, std::int32_t
             units[kept] = text::kCarriageReturn;
             units[kept + 1] = text::kLineFeed;
         }
-        const std::int32_t put = self.PutBinary(units, count, sizeof(Unit), -1);
+        const std::int32_t put = WriteElements(self, units, count, sizeof(Unit), -1);
         tresk_memory::Release(units);
         if (put < 0) result = put;
     }
-    self.m_transfer = self.m_window.WriteCount() - writtenBefore;
+    self.m_transfer = static_cast<std::int32_t>(self.m_window.WriteCount() - writtenBefore);
     return result;
 }
 
 // A write whose caller gives the other width: the text is converted through the code page first.
 template <typename Stored, typename Caller>
-std::int32_t TreskHelpers::WriteConverted(Tresk &self, const Caller *Text,
-                                          std::int32_t NumberOfCharacters,
-                                          std::int32_t FilePosition, std::int32_t Format) {
+std::int32_t TreskCores::WriteConverted(Tresk &self, const Caller *Text,
+                                        std::int32_t NumberOfCharacters, std::int32_t FilePosition,
+                                        std::int32_t Format) {
     if (const std::int32_t entered = Enter(self, Resets::Transfer, Needs::Nothing,
                                            Text != nullptr && NumberOfCharacters != 0);
         entered < 0) {
@@ -106,22 +107,22 @@ std::int32_t TreskHelpers::WriteConverted(Tresk &self, const Caller *Text,
 
 std::int32_t Tresk::PutText(const char *TextBuffer, std::int32_t NumberOfCharacters,
                             std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::WriteText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
+    return TreskCores::WriteText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
 }
 
 std::int32_t Tresk::PutText(const char16_t *TextBuffer, std::int32_t NumberOfCharacters,
                             std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::WriteConverted<char>(*this, TextBuffer, NumberOfCharacters, FilePosition,
-                                              Format);
+    return TreskCores::WriteConverted<char>(*this, TextBuffer, NumberOfCharacters, FilePosition,
+                                            Format);
 }
 
 std::int32_t Tresk::PutUnicodeText(const char *TextBuffer, std::int32_t NumberOfCharacters,
                                    std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::WriteConverted<char16_t>(*this, TextBuffer, NumberOfCharacters,
-                                                  FilePosition, Format);
+    return TreskCores::WriteConverted<char16_t>(*this, TextBuffer, NumberOfCharacters, FilePosition,
+                                                Format);
 }
 
 std::int32_t Tresk::PutUnicodeText(const char16_t *TextBuffer, std::int32_t NumberOfCharacters,
                                    std::int32_t FilePosition, std::int32_t Format) {
-    return TreskHelpers::WriteText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
+    return TreskCores::WriteText(*this, TextBuffer, NumberOfCharacters, FilePosition, Format);
 }

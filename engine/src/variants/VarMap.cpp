@@ -1,5 +1,5 @@
 // Runs of stored values and their release.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 TKVarMap::TKVarMap(std::int32_t Type, std::int32_t Count)
     : m_type(Type), m_count(Count), m_data(nullptr) {}

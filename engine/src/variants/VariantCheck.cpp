@@ -1,7 +1,7 @@
 // Describing a VARIANT: its type, its number of values, its stored size and its runs.
 #include <algorithm>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -42,8 +42,8 @@ std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::in
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (variant::IsArray(Variant)) {
-        return TreskHelpers::CheckArray(*this, Variant, Size, Count, DataType, Reading, Resizable,
-                                        Runs);
+        return TreskCores::CheckArray(*this, Variant, Size, Count, DataType, Reading, Resizable,
+                                      Runs);
     }
     const std::int32_t type = ResolveScalarType(Variant, DataType, Reading);
     if (type < 0) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -61,14 +61,14 @@ std::int32_t Tresk::CheckVar(const VARIANT *Variant, std::int32_t *Size, std::in
     if (size > INT32_MAX) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     *Count = 1;
     *Size = static_cast<std::int32_t>(size);
-    if (const std::int32_t added = TreskHelpers::AddRun(*this, Runs, type, 1); added < 0)
+    if (const std::int32_t added = TreskCores::AddRun(*this, Runs, type, 1); added < 0)
         return added;
     return type;
 }
 
 // Appends a run of `Count` values of `Type` to the list, when there is a list.
-std::int32_t TreskHelpers::AddRun(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t Type,
-                                  std::int32_t Count) {
+std::int32_t TreskCores::AddRun(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t Type,
+                                std::int32_t Count) {
     if (Runs == nullptr) return 0;
     TKVarMap *run = tresk_memory::Create<TKVarMap>(Type, Count);
     if (run == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -81,7 +81,7 @@ std::int32_t TreskHelpers::AddRun(Tresk &self, IData<TKVarMap *> *Runs, std::int
 
 // The number of elements of a one-dimensional array; more than the largest signed 32-bit count
 // fails with -1 / 87.
-std::int32_t TreskHelpers::CountElements(Tresk &self, SAFEARRAY *Array, std::int32_t *Elements) {
+std::int32_t TreskCores::CountElements(Tresk &self, SAFEARRAY *Array, std::int32_t *Elements) {
     LONG lower = 0;
     LONG upper = -1;
     HRESULT hr = SafeArrayGetLBound(Array, 1, &lower);
@@ -98,10 +98,10 @@ std::int32_t TreskHelpers::CountElements(Tresk &self, SAFEARRAY *Array, std::int
 // Describes a VARIANT that is to be written, searched for or read (Reading: a destination that may
 // be resized). A VARIANT that cannot take part, holds fewer values than Count or stores nothing
 // fails with -1 / 87.
-std::int32_t TreskHelpers::DescribeVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
-                                           std::int32_t DataType, int Reading,
-                                           IData<TKVarMap *> *Runs, std::int32_t *Size,
-                                           std::int32_t *Values) {
+std::int32_t TreskCores::DescribeVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+                                         std::int32_t DataType, int Reading,
+                                         IData<TKVarMap *> *Runs, std::int32_t *Size,
+                                         std::int32_t *Values) {
     *Values = Count;
     *Size = 0;
     const std::int32_t type =
@@ -113,9 +113,9 @@ std::int32_t TreskHelpers::DescribeVariant(Tresk &self, const VARIANT *Variant, 
     return type;
 }
 
-std::int32_t TreskHelpers::CheckArray(Tresk &self, const VARIANT *Variant, std::int32_t *Size,
-                                      std::int32_t *Count, std::int32_t DataType, int Reading,
-                                      int Resizable, IData<TKVarMap *> *Runs) {
+std::int32_t TreskCores::CheckArray(Tresk &self, const VARIANT *Variant, std::int32_t *Size,
+                                    std::int32_t *Count, std::int32_t DataType, int Reading,
+                                    int Resizable, IData<TKVarMap *> *Runs) {
     if (variant::IsByRef(Variant) && Variant->pparray == nullptr) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
@@ -181,10 +181,10 @@ std::int32_t TreskHelpers::CheckArray(Tresk &self, const VARIANT *Variant, std::
 }
 
 // Walks an array of VARIANTs element by element; each element describes its own values.
-std::int32_t TreskHelpers::CheckElements(Tresk &self, SAFEARRAY *Array, std::int32_t Elements,
-                                         std::int32_t *Size, std::int32_t *Count,
-                                         std::int32_t DataType, int Reading,
-                                         IData<TKVarMap *> *Runs) {
+std::int32_t TreskCores::CheckElements(Tresk &self, SAFEARRAY *Array, std::int32_t Elements,
+                                       std::int32_t *Size, std::int32_t *Count,
+                                       std::int32_t DataType, int Reading,
+                                       IData<TKVarMap *> *Runs) {
     void *data = nullptr;
     if (const HRESULT hr = SafeArrayAccessData(Array, &data); FAILED(hr)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, hr);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -29,8 +29,8 @@ void *MakeRecord(const char16_t *units, std::int32_t count) {
 
 // Reads the strings of a string run one text at a time; the end of the file cuts the run's count.
 // A text that cannot be read, or a record that cannot be kept, fails the read.
-std::int32_t TreskHelpers::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
-                                         std::int32_t *Bytes, std::int32_t *Values) {
+std::int32_t TreskCores::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
+                                       std::int32_t *Bytes, std::int32_t *Values) {
     const std::size_t slots = static_cast<std::size_t>(Run->m_count) * sizeof(void *);
     void **records = static_cast<void **>(tresk_memory::Allocate(slots));
     if (records == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -38,8 +38,7 @@ std::int32_t TreskHelpers::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_
     Run->SetData(records);
     for (std::int32_t i = 0; i < Run->m_count; ++i) {
         char16_t *text = nullptr;
-        const std::int32_t read =
-            self.GetUnicodeTextAlloc(&text, -1, *FilePosition, ZVX_TEXT_PREFIXED);
+        const std::int32_t read = ReadStoredText(self, &text, -1, *FilePosition, ZVX_TEXT_PREFIXED);
         *FilePosition = -1;
         if (read == 0) {
             Run->m_count = i;
@@ -58,8 +57,8 @@ std::int32_t TreskHelpers::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_
 
 // Reads the runs in order, the first at FilePosition. Returns 1 when every run was read, 0 when
 // the end of the file came first, or a failure.
-std::int32_t TreskHelpers::ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
-                                    std::int32_t *Bytes, std::int32_t *Values) {
+std::int32_t TreskCores::ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
+                                  std::int32_t *Bytes, std::int32_t *Values) {
     Runs->m_current = 0;
     for (;;) {
         TKVarMap *run = Runs->GetCurrent();
@@ -70,7 +69,7 @@ std::int32_t TreskHelpers::ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::i
         } else {
             void *data = nullptr;
             const std::int32_t width = variant::StoredSize(run->m_type);
-            const std::int32_t read = self.GetBinaryAlloc(&data, run->m_count, width, FilePosition);
+            const std::int32_t read = ReadChecked(self, &data, run->m_count, width, FilePosition);
             FilePosition = -1;
             if (read <= 0) return read;
             run->SetData(data);
@@ -91,13 +90,13 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     const bool valid = VariantBuffer != nullptr && NumberOfElements != 0 &&
                        (DataType & variant::kForbiddenTypeBits) == 0;
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Transfer, Needs::Nothing, valid);
+            TreskCores::Enter(*this, Resets::Transfer, Needs::Nothing, valid);
         entered < 0) {
         return entered;
     }
     std::int32_t count = 0;
     std::int32_t size = 0;
-    if (const std::int32_t type = TreskHelpers::DescribeVariant(
+    if (const std::int32_t type = TreskCores::DescribeVariant(
             *this, VariantBuffer, NumberOfElements, DataType, 1, &runs, &size, &count);
         type < 0) {
         return type;
@@ -107,12 +106,12 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     void *bytes = nullptr;
     std::int32_t arrived = 0;
     if (!fromRuns) {
-        if (const std::int32_t inPlace = TreskHelpers::ReadArrayInPlace(
+        if (const std::int32_t inPlace = TreskCores::ReadArrayInPlace(
                 *this, VariantBuffer, size, count, FilePosition, DataType);
             inPlace != kNotInPlace) {
             return inPlace;
         }
-        arrived = GetBinaryAlloc(&bytes, size, 1, FilePosition);
+        arrived = TreskCores::ReadChecked(*this, &bytes, size, 1, FilePosition);
         if (arrived < 0) return arrived;
     } else {
         // The transfer is measured by the position, so that bytes of a value cut by the end of
@@ -120,7 +119,7 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
         const std::int32_t begin = FilePosition >= 0 ? FilePosition : m_window.Position();
         count = 0;
         const std::int32_t read =
-            TreskHelpers::ReadRuns(*this, &runs, FilePosition, &arrived, &count);
+            TreskCores::ReadRuns(*this, &runs, FilePosition, &arrived, &count);
         if (read < 0) return read;
         m_transfer = m_window.Position() - begin;
         m_getDone = m_transfer > 0;
@@ -136,20 +135,20 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     const std::int32_t set = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
                                     &used, &count, DataType, 1, fromRuns, swap);
     tresk_memory::Release(bytes);
-    return TreskHelpers::FinishVariantRead(*this, set, arrived, used, count);
+    return TreskCores::FinishVariantRead(*this, set, arrived, used, count);
 }
 
 // The end of a read whose bytes have set the VARIANT (Set: the type set, or a failure): a
 // failure gives the whole read back; bytes that arrived but were not used are given back.
-std::int32_t TreskHelpers::FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,
-                                             std::int32_t Used, std::int32_t Count) {
+std::int32_t TreskCores::FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,
+                                           std::int32_t Used, std::int32_t Count) {
     if (Set < 0) {
         const std::int32_t error = self.m_error;
-        self.UnGet(-1);
+        GiveBack(self, -1);
         return self.MapError(Set, error);
     }
     if (Used < Arrived) {
-        const std::int32_t givenBack = self.UnGet(Arrived - Used);
+        const std::int32_t givenBack = GiveBack(self, Arrived - Used);
         return givenBack < 0 ? givenBack : Count;
     }
     return Count;
@@ -157,8 +156,8 @@ std::int32_t TreskHelpers::FinishVariantRead(Tresk &self, std::int32_t Set, std:
 
 // Whether the file holds Size bytes from FilePosition, or from the current position when it is
 // negative. A size that cannot be told counts as no.
-bool TreskHelpers::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition) {
-    const std::int32_t fileSize = self.GetSize();
+bool TreskCores::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition) {
+    const std::int32_t fileSize = BoundSize(self);
     if (fileSize < 0) {
         self.ClearError();
         return false;
@@ -172,9 +171,9 @@ bool TreskHelpers::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FileP
 // leave the object as that read would. Taken only when the file holds all Size bytes, so that
 // the end of the file cuts no element: bytes in the window, or a large read from a file that
 // holds them. Returns kNotInPlace, having read nothing, otherwise.
-std::int32_t TreskHelpers::ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::int32_t Size,
-                                            std::int32_t Count, std::int32_t FilePosition,
-                                            std::int32_t DataType) {
+std::int32_t TreskCores::ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::int32_t Size,
+                                          std::int32_t Count, std::int32_t FilePosition,
+                                          std::int32_t DataType) {
     std::int32_t width = 0;
     SAFEARRAY *array = variant::ArrayFilledInPlace(Variant, Count, DataType, &width);
     if (array == nullptr || std::int64_t{Count} * width != Size || self.m_window.BitsPending()) {
@@ -186,7 +185,7 @@ std::int32_t TreskHelpers::ReadArrayInPlace(Tresk &self, VARIANT *Variant, std::
     }
     void *data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) return kNotInPlace;
-    const std::int32_t arrived = self.GetBinary(data, Size, 1, FilePosition);
+    const std::int32_t arrived = ReadChecked(self, &data, Size, 1, FilePosition);
     const std::int32_t count = arrived > 0 ? std::min(Count, arrived / width) : 0;
     if (count > 0 && self.IsBigEndian()) self.ChangeByteOrder(data, nullptr, width, count);
     const HRESULT unlocked = SafeArrayUnaccessData(array);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -43,15 +43,15 @@ std::int32_t Tresk::SetVar(VARIANT *Variant, void *Source, std::int32_t *Size, s
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (variant::IsArray(Variant)) {
-        return TreskHelpers::SetArray(*this, Variant, Source, Size, Count, DataType, Resizable,
-                                      FromRuns, Swap);
+        return TreskCores::SetArray(*this, Variant, Source, Size, Count, DataType, Resizable,
+                                    FromRuns, Swap);
     }
-    return TreskHelpers::SetScalar(*this, Variant, Source, Size, Count, DataType, FromRuns, Swap);
+    return TreskCores::SetScalar(*this, Variant, Source, Size, Count, DataType, FromRuns, Swap);
 }
 
-std::int32_t TreskHelpers::SetScalar(Tresk &self, VARIANT *Variant, void *Source,
-                                     std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
-                                     int FromRuns, int Swap) {
+std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
+                                   std::int32_t *Count, std::int32_t DataType, int FromRuns,
+                                   int Swap) {
     const std::int32_t own = variant::TypeOf(Variant);
     const bool byValue = !variant::IsByRef(Variant);
     std::int32_t type;
@@ -126,9 +126,9 @@ std::int32_t TreskHelpers::SetScalar(Tresk &self, VARIANT *Variant, void *Source
     return type;
 }
 
-std::int32_t TreskHelpers::SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                    std::int32_t *Count, std::int32_t DataType, int Resizable,
-                                    int FromRuns, int Swap) {
+std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
+                                  std::int32_t *Count, std::int32_t DataType, int Resizable,
+                                  int FromRuns, int Swap) {
     const bool byValue = !variant::IsByRef(Variant);
     if (!byValue && Variant->pparray == nullptr) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -194,10 +194,10 @@ std::int32_t TreskHelpers::SetArray(Tresk &self, VARIANT *Variant, void *Source,
 // Sets the elements of an array of VARIANTs in turn. With runs, each element takes its own run,
 // except when one run holds a value for every element (OneRunForAll): then they take its values
 // in turn.
-std::int32_t TreskHelpers::SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
-                                       void *Source, std::int32_t *Size, std::int32_t *Count,
-                                       std::int32_t DataType, int OneRunForAll, int FromRuns,
-                                       int Swap) {
+std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
+                                     void *Source, std::int32_t *Size, std::int32_t *Count,
+                                     std::int32_t DataType, int OneRunForAll, int FromRuns,
+                                     int Swap) {
     Runs *runs = FromRuns ? static_cast<Runs *>(Source) : nullptr;
     TKVarMap *shared = OneRunForAll ? runs->GetCurrent() : nullptr;
     if (OneRunForAll && shared == nullptr)
@@ -253,9 +253,9 @@ std::int32_t TreskHelpers::SetElements(Tresk &self, VARIANT *Elements, std::int3
 }
 
 // Sets `Length` typed values of an array from the bytes of Source or from the current run.
-std::int32_t TreskHelpers::SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
-                                          std::int32_t Type, void *Source, std::int32_t *Size,
-                                          std::int32_t *Count, int FromRuns, int Swap) {
+std::int32_t TreskCores::SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
+                                        std::int32_t Type, void *Source, std::int32_t *Size,
+                                        std::int32_t *Count, int FromRuns, int Swap) {
     std::int32_t count = std::min(*Count, Length);
     const unsigned char *data = static_cast<const unsigned char *>(Source);
     unsigned char *const *records = nullptr;

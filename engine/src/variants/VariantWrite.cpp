@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Scratch.h"
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "VariantTypes.h"
 
@@ -50,7 +50,7 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
     }
     auto *target = static_cast<unsigned char *>(Buffer);
     if (variant::IsArray(Variant))
-        return TreskHelpers::GetArray(*this, Variant, target, Size, Count, Swap);
+        return TreskCores::GetArray(*this, Variant, target, Size, Count, Swap);
 
     const std::int32_t type = variant::TypeOf(Variant);
     const void *value = ValueOf(Variant);
@@ -76,8 +76,8 @@ std::int32_t Tresk::GetVar(const VARIANT *Variant, void *Buffer, std::int32_t *S
     return type;
 }
 
-std::int32_t TreskHelpers::GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
-                                    std::int32_t *Size, std::int32_t *Count, int Swap) {
+std::int32_t TreskCores::GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
+                                  std::int32_t *Size, std::int32_t *Count, int Swap) {
     SAFEARRAY *array = variant::ArrayOf(Variant);
     const std::int32_t type = variant::TypeOf(Variant);
     if (array == nullptr || SafeArrayGetDim(array) != 1 || !variant::IsElementType(type)) {
@@ -141,10 +141,10 @@ std::int32_t TreskHelpers::GetArray(Tresk &self, const VARIANT *Variant, unsigne
 // allocates its stored form and copies its values there, each reversed when Swap is set. Returns
 // the VARIANT's type, with the stored form in Stored, its size and its number of values; or a
 // failure.
-std::int32_t TreskHelpers::StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
-                                        std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
-                                        scratch::Buffer &Stored, std::int32_t *Size,
-                                        std::int32_t *Values) {
+std::int32_t TreskCores::StoreVariant(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+                                      std::int32_t DataType, int Swap, IData<TKVarMap *> *Runs,
+                                      scratch::Buffer &Stored, std::int32_t *Size,
+                                      std::int32_t *Values) {
     const std::int32_t type =
         DescribeVariant(self, Variant, Count, DataType, 0, Runs, Size, Values);
     if (type < 0) return type;
@@ -156,9 +156,9 @@ std::int32_t TreskHelpers::StoreVariant(Tresk &self, const VARIANT *Variant, std
 // A one-dimensional typed array whose values are stored as they lie in memory, with no byte
 // order to change, is written straight from its data. Returns kNotWrittenInPlace, having written
 // nothing, for any other VARIANT.
-std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
-                                             const VARIANT *Variant, std::int32_t Count,
-                                             std::int32_t DataType, int Swap) {
+std::int32_t TreskCores::WriteArrayInPlace(Tresk &self, std::int32_t Position,
+                                           const VARIANT *Variant, std::int32_t Count,
+                                           std::int32_t DataType, int Swap) {
     const SAFEARRAY *candidate = variant::IsArray(Variant) ? variant::ArrayOf(Variant) : nullptr;
     if (Swap || candidate == nullptr || candidate->cDims != 1) return kNotWrittenInPlace;
     const ULONG elements = candidate->rgsabound[0].cElements;
@@ -172,7 +172,7 @@ std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
     }
     void *data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) return kNotWrittenInPlace;
-    const std::int32_t written = self.PutBinary(data, count * width, 1, Position);
+    const std::int32_t written = WriteChecked(self, data, count * width, 1, Position);
     const HRESULT unlocked = SafeArrayUnaccessData(array);
     if (written < 0) return written;
     return FAILED(unlocked) ? self.MapError(ZVX_FAILURE_INTERNAL, unlocked) : count;
@@ -180,25 +180,25 @@ std::int32_t TreskHelpers::WriteArrayInPlace(Tresk &self, std::int32_t Position,
 
 std::int32_t Tresk::PutVar(std::int32_t Position, const VARIANT *Variant, std::int32_t Count,
                            std::int32_t DataType, int Swap) {
-    if (const std::int32_t entered = TreskHelpers::Enter(
+    if (const std::int32_t entered = TreskCores::Enter(
             *this, Resets::TransferAndRollBack, Needs::Nothing, Variant != nullptr && Count != 0);
         entered < 0) {
         return entered;
     }
     if (const std::int32_t written =
-            TreskHelpers::WriteArrayInPlace(*this, Position, Variant, Count, DataType, Swap);
+            TreskCores::WriteArrayInPlace(*this, Position, Variant, Count, DataType, Swap);
         written != kNotWrittenInPlace) {
         return written;
     }
     scratch::Buffer stored;
     std::int32_t size = 0;
     std::int32_t values = 0;
-    if (const std::int32_t type = TreskHelpers::StoreVariant(*this, Variant, Count, DataType, Swap,
-                                                             nullptr, stored, &size, &values);
+    if (const std::int32_t type = TreskCores::StoreVariant(*this, Variant, Count, DataType, Swap,
+                                                           nullptr, stored, &size, &values);
         type < 0) {
         return type;
     }
-    const std::int32_t written = PutBinary(stored.get(), size, 1, Position);
+    const std::int32_t written = TreskCores::WriteChecked(*this, stored.get(), size, 1, Position);
     return written < 0 ? written : values;
 }
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 #include "filesystem/NarrowName.h"
 
@@ -48,9 +48,9 @@ HANDLE OpenWaitingOutSharing(OpenCall open, std::int32_t timeout) {
 }  // namespace
 
 template <typename Char>
-std::int32_t TreskHelpers::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
-                                     std::int32_t Timeout) {
-    if (const std::int32_t result = self.Detach(); result != 0) return result;
+std::int32_t TreskCores::OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
+                                   std::int32_t Timeout) {
+    if (const std::int32_t result = Release(self); result != 0) return result;
     const DWORD access = DesiredAccess(self.m_mode);
     const DWORD disposition = Create ? OPEN_ALWAYS : OPEN_EXISTING;
     const HANDLE handle =
@@ -65,26 +65,26 @@ std::int32_t TreskHelpers::OpenNamed(Tresk &self, const Char *FileName, int Crea
         return result;
     }
     TrackHandle(self, true, self.m_window.nextBlockPos);
-    return Truncate ? self.SetSize(0) : 0;
+    return Truncate ? WritableResize(self, 0) : 0;
 }
 
 std::int32_t Tresk::Open(const char *FileName, int Create, int Truncate, std::int32_t Timeout) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
+            TreskCores::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
         entered < 0) {
         return entered;
     }
-    return TreskHelpers::OpenNamed(*this, FileName, Create, Truncate, Timeout);
+    return TreskCores::OpenNamed(*this, FileName, Create, Truncate, Timeout);
 }
 
 std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std::int32_t Timeout) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
+            TreskCores::Enter(*this, Resets::Nothing, Needs::Mode, FileName != nullptr);
         entered < 0) {
         return entered;
     }
     if (UsesUnicodeCalls())
-        return TreskHelpers::OpenNamed(*this, FileName, Create, Truncate, Timeout);
+        return TreskCores::OpenNamed(*this, FileName, Create, Truncate, Timeout);
 
     // Without Unicode calls the name goes through the code page, one byte per character at most.
     const auto fail = FailureRecorder();
@@ -94,29 +94,37 @@ std::int32_t Tresk::Open(const char16_t *FileName, int Create, int Truncate, std
 }
 
 std::int32_t Tresk::Attach(void *FileHandle, const char16_t *FileName) {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode,
-                                                         FileHandle != INVALID_HANDLE_VALUE);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode,
+                                                       FileHandle != INVALID_HANDLE_VALUE);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t result = Detach(); result != 0) return result;
+    return TreskCores::Bind(*this, FileHandle, FileName);
+}
 
-    m_file = FileHandle;
-    TreskHelpers::TrackHandle(*this, false);
-    TreskHelpers::CopyName(*this, FileName);
-    m_window.Reset();
-    m_transfer = 0;
-    m_getDone = 0;
-    RefreshFastPaths();
+// Lets the bound file go, then binds the handle with a fresh window at its current position.
+std::int32_t TreskCores::Bind(Tresk &self, void *FileHandle, const char16_t *FileName) {
+    if (const std::int32_t result = Release(self); result != 0) return result;
+
+    Tresk::Window &window = self.m_window;
+    self.m_file = FileHandle;
+    TrackHandle(self, false);
+    self.m_systemSize = -1;
+    CopyName(self, FileName);
+    window.Reset();
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    self.RefreshFastPaths();
     SetLastError(ERROR_SUCCESS);
     const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
-    m_window.nextBlockPos = static_cast<std::int32_t>(position);
-    if (m_window.nextBlockPos < 0) {
+    window.nextBlockPos = static_cast<std::int32_t>(position);
+    if (window.nextBlockPos < 0) {
         // A position past 2^31 - 1 reads back as a success of the system call.
         const DWORD error = GetLastError();
-        return MapError(ZVX_FAILURE_GETPOS, error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
+        return self.MapError(ZVX_FAILURE_GETPOS,
+                             error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
     }
-    m_window.StartAt(m_window.nextBlockPos);
+    window.StartAt(window.nextBlockPos);
     return 0;
 }
 
@@ -141,7 +149,7 @@ std::int32_t Tresk::Attach(void *FileHandle, const char *FileName) {
 }
 
 // Keeps the name when it fits; a longer one is not cut but left out, so the name stays empty.
-void TreskHelpers::CopyName(Tresk &self, const char16_t *FileName) {
+void TreskCores::CopyName(Tresk &self, const char16_t *FileName) {
     self.m_name[0] = u'\0';
     if (FileName == nullptr) return;
     const std::u16string_view name(FileName);
@@ -152,21 +160,25 @@ void TreskHelpers::CopyName(Tresk &self, const char16_t *FileName) {
 
 std::int32_t Tresk::Detach() {
     ClearError();
-    if (!IsBound()) return 0;
-    if (m_mode & ZVX_MODE_CLOSE) return Close();
-    return TreskHelpers::ReleaseFile(*this, false);
+    return TreskCores::Release(*this);
+}
+
+// A bound file is let go, and closed in the automatic-closing mode.
+std::int32_t TreskCores::Release(Tresk &self) {
+    if (!self.IsBound()) return 0;
+    return ReleaseFile(self, (self.m_mode & ZVX_MODE_CLOSE) != 0);
 }
 
 std::int32_t Tresk::Close() {
     ClearError();
     if (!IsBound()) return 0;
-    return TreskHelpers::ReleaseFile(*this, true);
+    return TreskCores::ReleaseFile(*this, true);
 }
 
 // Writes the window back, asks the system to write its buffers, optionally closes the handle, and
 // lets the file go whatever failed; the first failure is the one reported.
-std::int32_t TreskHelpers::ReleaseFile(Tresk &self, bool CloseIt) {
-    std::int32_t failure = self.Flush();
+std::int32_t TreskCores::ReleaseFile(Tresk &self, bool CloseIt) {
+    std::int32_t failure = FlushWindow(self);
     std::int32_t error = self.m_error;
     const auto remember = [&](BOOL succeeded, std::int32_t code) {
         if (!succeeded && failure == 0) {
@@ -178,13 +190,14 @@ std::int32_t TreskHelpers::ReleaseFile(Tresk &self, bool CloseIt) {
     if (CloseIt) remember(CloseHandle(self.m_file), ZVX_FAILURE_CLOSE);
     self.m_file = INVALID_HANDLE_VALUE;
     TrackHandle(self, false);
+    self.m_systemSize = -1;
     self.RefreshFastPaths();
     return failure != 0 ? self.MapError(failure, error) : 0;
 }
 
-// A handle handed out may be moved by its holder: from now on it is always sought.
+// A handle handed out may be moved and written by its holder: from now on it is always sought.
 void *Tresk::GetFile() {
-    TreskHelpers::TrackHandle(*this, false);
+    TreskCores::HandOutHandle(*this);
     return m_file;
 }
 

@@ -1,14 +1,24 @@
 // Transfer counters and buffer sizes.
 #include <algorithm>
+#include <cstdint>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 std::int32_t Tresk::GetTransfer() {
     return IsBound() ? m_transfer : 0;
 }
 
+namespace {
+
+// A counter as the 32-bit result reports it: at most 2^31 - 1.
+std::int32_t Reported(std::int64_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+}
+
+}  // namespace
+
 std::int32_t Tresk::GetReadTransfer() {
-    return IsBound() ? m_window.ReadCount() : 0;
+    return IsBound() ? Reported(m_window.ReadCount()) : 0;
 }
 
 void Tresk::ClearReadTransfer() {
@@ -16,7 +26,7 @@ void Tresk::ClearReadTransfer() {
 }
 
 std::int32_t Tresk::GetWriteTransfer() {
-    return IsBound() ? m_window.WriteCount() : 0;
+    return IsBound() ? Reported(m_window.WriteCount()) : 0;
 }
 
 void Tresk::ClearWriteTransfer() {
@@ -28,7 +38,7 @@ std::int32_t Tresk::GetBlockSize() {
 }
 
 std::int32_t Tresk::GetBufferSize() {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode);
         entered < 0) {
         return entered;
     }
@@ -36,7 +46,7 @@ std::int32_t Tresk::GetBufferSize() {
 }
 
 std::int32_t Tresk::GetActiveBufferSize() {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode);
         entered < 0) {
         return entered;
     }
@@ -44,14 +54,15 @@ std::int32_t Tresk::GetActiveBufferSize() {
 }
 
 std::int32_t Tresk::SetActiveBufferSize(std::int32_t Size) {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::Mode);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::Mode);
         entered < 0) {
         return entered;
     }
     const std::int32_t activeSize =
         Size < 0 ? m_window.bufferSize : std::min(Size, m_window.bufferSize);
-    if (activeSize < GetBlockSize()) {
-        if (const std::int32_t flushed = Flush(); flushed < 0) return flushed;
+    if (IsBound() && activeSize < m_window.blockSize) {
+        if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0)
+            return flushed;
     }
     m_window.SetActiveSize(activeSize);
     return 0;

@@ -1,5 +1,5 @@
 // The state of the inline paths.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 void Tresk::RefreshFastPaths() {
     const bool open = IsBound() && !m_window.BitsPending();

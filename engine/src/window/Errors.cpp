@@ -1,5 +1,5 @@
 // Failure state: the code and Windows error number of the last failure, and their description.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 namespace {
 

@@ -1,39 +1,68 @@
 // The handle's file pointer and the transfers on it. A handle the object opened itself and has not
-// handed out moves only through these calls, so its pointer is known after each of them and a
-// block transfer where the last one ended needs no seek.
-#include "TreskHelpers.h"
+// handed out moves only through these calls: its transfers go to the offset where the object wants
+// them, with no seek, and the pointer that they would have left is kept, so that it can be placed
+// there when the handle is handed out. Any other handle is sought before each transfer.
+#include <algorithm>
 
-void TreskHelpers::TrackHandle(Tresk &self, bool Tracked, std::int32_t At) {
+#include "TreskCores.h"
+
+void TreskCores::TrackHandle(Tresk &self, bool Tracked, std::int32_t At) {
     self.m_handleTracked = Tracked;
     self.m_handleAt = Tracked ? At : -1;
 }
 
-bool TreskHelpers::SeekHandle(Tresk &self, std::int32_t Offset) {
+bool TreskCores::SeekHandle(Tresk &self, std::int32_t Offset) {
     const bool sought =
         SetFilePointer(self.m_file, Offset, nullptr, FILE_BEGIN) == static_cast<DWORD>(Offset);
     self.m_handleAt = self.m_handleTracked && sought ? Offset : -1;
     return sought;
 }
 
-bool TreskHelpers::PlaceHandle(Tresk &self, std::int32_t Offset) {
-    if (self.m_handleTracked && self.m_handleAt == Offset) return true;
-    return SeekHandle(self, Offset);
+bool TreskCores::PlaceHandle(Tresk &self, std::int32_t Offset) {
+    if (!self.m_handleTracked) return SeekHandle(self, Offset);
+    self.m_handleAt = Offset;
+    return true;
 }
 
-BOOL TreskHelpers::ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got) {
-    const BOOL succeeded = ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), Got, nullptr);
-    self.m_handleAt = succeeded && self.m_handleAt >= 0
-                          ? self.m_handleAt + static_cast<std::int32_t>(*Got)
-                          : -1;
+namespace {
+
+// A transfer at Offset, for a tracked handle; -1 leaves it at the file pointer.
+OVERLAPPED *At(std::int32_t Offset, OVERLAPPED &overlapped) {
+    if (Offset < 0) return nullptr;
+    overlapped = OVERLAPPED{};
+    overlapped.Offset = static_cast<DWORD>(Offset);
+    return &overlapped;
+}
+
+}  // namespace
+
+BOOL TreskCores::ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got) {
+    OVERLAPPED overlapped;
+    const BOOL succeeded = ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), Got,
+                                    At(self.m_handleAt, overlapped));
+    self.m_handleAt =
+        succeeded && self.m_handleAt >= 0 ? self.m_handleAt + static_cast<std::int32_t>(*Got) : -1;
     return succeeded;
 }
 
-BOOL TreskHelpers::WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length,
-                               DWORD *Written) {
-    const BOOL succeeded =
-        WriteFile(self.m_file, Buffer, static_cast<DWORD>(Length), Written, nullptr);
+// The system's size that the object knows grows with what it writes past it; a write whose end is
+// not known makes the size unknown.
+BOOL TreskCores::WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written) {
+    OVERLAPPED overlapped;
+    const BOOL succeeded = WriteFile(self.m_file, Buffer, static_cast<DWORD>(Length), Written,
+                                     At(self.m_handleAt, overlapped));
     self.m_handleAt = succeeded && self.m_handleAt >= 0
                           ? self.m_handleAt + static_cast<std::int32_t>(*Written)
                           : -1;
+    if (self.m_handleTracked) {
+        const bool known = self.m_handleAt >= 0 && self.m_systemSize >= 0;
+        self.m_systemSize = known ? std::max(self.m_systemSize, self.m_handleAt) : -1;
+    }
     return succeeded;
+}
+
+// The handle goes out with its pointer where the object's transfers would have left it.
+void TreskCores::HandOutHandle(Tresk &self) {
+    if (self.m_handleTracked && self.m_handleAt >= 0) SeekHandle(self, self.m_handleAt);
+    TrackHandle(self, false);
 }

@@ -1,7 +1,7 @@
 // Construction, copying, destruction and Initialize: the object's mode and buffer.
 #include <cstring>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 Tresk::Tresk() {
     OSVERSIONINFOA version{};
@@ -18,7 +18,7 @@ Tresk::Tresk(const Tresk &other) : Tresk() {
 }
 
 Tresk::~Tresk() {
-    Detach();
+    TreskCores::Release(*this);
     tresk_memory::Release(m_buffer);
 }
 
@@ -26,7 +26,7 @@ Tresk::~Tresk() {
 // its buffer included, but binds no file: the other object keeps its file and its unwritten bytes.
 Tresk &Tresk::operator=(const Tresk &other) {
     if (this == &other) return *this;
-    Detach();
+    TreskCores::Release(*this);
     unsigned char *buffer = nullptr;
     if (other.m_buffer != nullptr) {
         buffer = tresk_memory::AllocateArray<unsigned char>(other.m_window.bufferSize);
@@ -57,12 +57,12 @@ Tresk &Tresk::operator=(const Tresk &other) {
 }
 
 std::int32_t Tresk::Initialize(std::int32_t Mode, std::int32_t BufferSize) {
-    if (const std::int32_t entered = TreskHelpers::Enter(
+    if (const std::int32_t entered = TreskCores::Enter(
             *this, Resets::Nothing, Needs::Nothing, (Mode & ZVX_MODE_RDWR) != 0 && BufferSize > 0);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t result = Detach(); result != 0) return result;
+    if (const std::int32_t result = TreskCores::Release(*this); result != 0) return result;
     if (m_buffer != nullptr && m_window.bufferSize != BufferSize) {
         tresk_memory::Release(m_buffer);
         m_buffer = nullptr;

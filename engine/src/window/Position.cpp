@@ -1,56 +1,72 @@
 // The read/write position: where it is, moving it, and rolling reads back.
 #include <algorithm>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 std::int32_t Tresk::GetPosition() {
-    if (const std::int32_t entered = TreskHelpers::Enter(*this, Resets::Nothing, Needs::File);
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::File);
         entered < 0) {
         return entered;
     }
-    if (m_window.bufferIndex < 0 || m_window.bufferIndex > m_window.blockSize) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    return TreskCores::Position(*this);
+}
+
+// The position, or -1 / 13 when the cursor has left the window.
+std::int32_t TreskCores::Position(Tresk &self) {
+    Tresk::Window &window = self.m_window;
+    window.CloseRun();
+    if (window.bufferIndex < 0 || window.bufferIndex > window.blockSize) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     }
-    return m_window.bufferPos + m_window.bufferIndex;
+    return window.Position();
 }
 
 // Moves to Target: inside the window only the cursor moves and ResultInside is returned; outside
 // it the window is flushed and starts again at Target.
-std::int32_t TreskHelpers::MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside) {
+std::int32_t TreskCores::MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside) {
     Tresk::Window &window = self.m_window;
     if (window.bufferPos <= Target && Target - window.bufferPos < window.blockSize) {
         window.MoveCursor(Target - window.bufferPos);
         return ResultInside;
     }
-    if (const std::int32_t flushed = self.Flush(); flushed < 0) return flushed;
+    if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;
     window.StartAt(Target);
     return 0;
 }
 
-std::int32_t Tresk::SetPosition(std::int32_t FilePosition) {
-    if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::File);
-        entered < 0) {
-        return entered;
-    }
-    const std::int32_t size = GetSize();
+// The move core: to FilePosition, or to the end of the file when it is negative. A move resets
+// the transfer and the roll-back. Returns the bits of a partial written byte that a move inside
+// the window had to complete, 0, or a failure.
+std::int32_t TreskCores::Move(Tresk &self, std::int32_t FilePosition) {
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    const std::int32_t size = SizeFor(self, FilePosition < 0 ? INT64_MAX : FilePosition);
     if (size < 0) return size;
-    if (FilePosition > size) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    if (FilePosition > size) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     const std::int32_t target = FilePosition < 0 ? size : FilePosition;
-    const std::int32_t completedBits = TreskHelpers::SettleBits(*this);
+    const std::int32_t completedBits = SettleBits(self);
     if (completedBits < 0) return completedBits;
-    return TreskHelpers::MoveTo(*this, target, completedBits);
+    return MoveTo(self, target, completedBits);
 }
 
-std::int32_t Tresk::Skip(std::int32_t Offset) {
+std::int32_t Tresk::SetPosition(std::int32_t FilePosition) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::File);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::File);
         entered < 0) {
         return entered;
     }
-    const std::int32_t position = GetPosition();
+    return TreskCores::Move(*this, FilePosition);
+}
+
+// The skip core: by Offset, clamped at the start and at the end of the file. Returns the distance
+// moved or a failure.
+std::int32_t TreskCores::SkipBy(Tresk &self, std::int32_t Offset) {
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    const std::int32_t position = Position(self);
     if (position < 0) return position;
-    const std::int32_t size = GetSize();
+    const std::int32_t size = SizeFor(self, std::int64_t{position} + std::max(Offset, 0));
     if (size < 0) return size;
 
     std::int32_t distance;
@@ -64,24 +80,37 @@ std::int32_t Tresk::Skip(std::int32_t Offset) {
         distance = std::min(size - position, Offset);
         target = position + distance;
     }
-    if (const std::int32_t settled = TreskHelpers::SettleBits(*this); settled < 0) return settled;
-    if (const std::int32_t moved = TreskHelpers::MoveTo(*this, target, 0); moved < 0) return moved;
+    if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
+    if (const std::int32_t moved = MoveTo(self, target, 0); moved < 0) return moved;
     return distance;
 }
 
-std::int32_t Tresk::UnGet(std::int32_t Size) {
+std::int32_t Tresk::Skip(std::int32_t Offset) {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::Nothing, Needs::ReadableFile);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::File);
         entered < 0) {
         return entered;
     }
-    if (!m_getDone) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
-    const std::int32_t transfer = m_transfer;
+    return TreskCores::SkipBy(*this, Offset);
+}
+
+// The roll-back core: gives back Size bytes of the last read (all of it when negative), once.
+std::int32_t TreskCores::GiveBack(Tresk &self, std::int32_t Size) {
+    if (!self.m_getDone) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+    const std::int32_t transfer = self.m_transfer;
     if (transfer <= 0) return 0;
     const std::int32_t amount = Size < 0 ? transfer : std::min(Size, transfer);
-    const std::int32_t moved = Skip(-amount);
+    const std::int32_t moved = SkipBy(self, -amount);
     if (moved < 0) return moved;
-    if (moved != amount) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
-    m_transfer = transfer - amount;
+    if (moved != amount) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
+    self.m_transfer = transfer - amount;
     return amount;
+}
+
+std::int32_t Tresk::UnGet(std::int32_t Size) {
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::ReadableFile);
+        entered < 0) {
+        return entered;
+    }
+    return TreskCores::GiveBack(*this, Size);
 }

@@ -1,11 +1,11 @@
 // Direct reads and moves on the file handle, bypassing the window: for search and restructuring.
 #include <algorithm>
 
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 // Reads up to Length bytes at Offset; *Got receives the bytes read.
-std::int32_t TreskHelpers::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
-                                   std::int32_t Length, std::int32_t *Got) {
+std::int32_t TreskCores::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
+                                 std::int32_t Length, std::int32_t *Got) {
     *Got = 0;
     if (!SeekHandle(self, Offset)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
     DWORD read = 0;
@@ -17,8 +17,8 @@ std::int32_t TreskHelpers::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffe
 }
 
 // Moves Length bytes from offset From to offset To through Chunk; every byte must arrive.
-std::int32_t TreskHelpers::MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
-                                     unsigned char *Chunk, std::int32_t Length) {
+std::int32_t TreskCores::MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
+                                   unsigned char *Chunk, std::int32_t Length) {
     std::int32_t got = 0;
     if (const std::int32_t read = ReadRaw(self, From, Chunk, Length, &got); read < 0) return read;
     if (got < Length) return self.MapError(ZVX_FAILURE_READ, ERROR_INVALID_DATA);
@@ -35,9 +35,9 @@ std::int32_t TreskHelpers::MoveChunk(Tresk &self, std::int32_t From, std::int32_
 // Moves Length bytes from From to To through Chunk: the last chunk first when Backwards (the
 // destination lies after the source), else the first chunk first, so that overlapping ranges
 // move safely. The first failure stops the move.
-std::int32_t TreskHelpers::MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
-                                     std::int32_t Length, unsigned char *Chunk,
-                                     std::int32_t ChunkSize, bool Backwards) {
+std::int32_t TreskCores::MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
+                                   std::int32_t Length, unsigned char *Chunk,
+                                   std::int32_t ChunkSize, bool Backwards) {
     for (std::int32_t moved = 0; moved < Length;) {
         const std::int32_t length = std::min(ChunkSize, Length - moved);
         const std::int32_t offset = Backwards ? Length - moved - length : moved;

@@ -1,5 +1,5 @@
 // The Unicode switch and the code page of 8-bit text.
-#include "TreskHelpers.h"
+#include "TreskCores.h"
 
 void Tresk::EnableUnicode(int Enable) {
     if (m_unicodePlatform) m_unicodeEnabled = Enable;

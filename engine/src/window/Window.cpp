@@ -3,24 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "TreskHelpers.h"
-
-void TreskHelpers::TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
-    std::memcpy(Destination, self.m_buffer + self.m_window.bufferIndex,
-                static_cast<std::size_t>(Count));
-    self.m_window.Take(Count);
-    self.m_transfer += Count;
-    self.m_getDone = 1;
-}
-
-void TreskHelpers::PutBytes(Tresk &self, const void *Source, std::int32_t Count) {
-    std::memcpy(self.m_buffer + self.m_window.bufferIndex, Source, static_cast<std::size_t>(Count));
-    self.m_window.Put(Count);
-    self.m_transfer += Count;
-}
+#include "TreskCores.h"
 
 // Empties the window so that it starts at the current position, writing it back when dirty.
-std::int32_t TreskHelpers::RetireWindow(Tresk &self) {
+std::int32_t TreskCores::RetireWindow(Tresk &self) {
     if (self.m_window.IsDirty()) {
         const std::int32_t written = self.WriteBlock();
         return written < 0 ? written : 0;
@@ -41,12 +27,12 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
         Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
     const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
     m_window.StartAt(m_window.nextBlockPos);
-    if (!TreskHelpers::PlaceHandle(*this, m_window.nextBlockPos)) {
+    if (!TreskCores::PlaceHandle(*this, m_window.nextBlockPos)) {
         m_window.Hold(0);
         return MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD got = 0;
-    const BOOL succeeded = TreskHelpers::ReadHandle(*this, m_buffer, amount, &got);
+    const BOOL succeeded = TreskCores::ReadHandle(*this, m_buffer, amount, &got);
     const std::int32_t loaded = std::max(static_cast<std::int32_t>(got), 0);
     m_window.Hold(loaded);
     if (!succeeded) return MapError(ZVX_FAILURE_READ, GetLastError());
@@ -58,8 +44,8 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
 // last straight into Destination with one system read, then leaves the window where the block
 // reads would have left it, so that the last block loads into the window as a block read would.
 // Returns the bytes read this way (0 when the request does not qualify), or a failure.
-std::int32_t TreskHelpers::ReadBeyondWindow(Tresk &self, unsigned char *Destination,
-                                            std::int64_t Wanted) {
+std::int32_t TreskCores::ReadBeyondWindow(Tresk &self, unsigned char *Destination,
+                                          std::int64_t Wanted) {
     Tresk::Window &window = self.m_window;
     const std::int32_t block = window.activeBufferSize;
     if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
@@ -87,42 +73,51 @@ std::int32_t Tresk::WriteBlock() {
     if (!CanWrite()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (m_window.blockSize < 1 || !m_window.IsDirty()) return 0;
-    if (!TreskHelpers::PlaceHandle(*this, m_window.bufferPos + m_window.dirtyStart)) {
+    if (!TreskCores::PlaceHandle(*this, m_window.bufferPos + m_window.dirtyStart)) {
         return MapError(ZVX_FAILURE_SETPOS, GetLastError());
     }
     DWORD written = 0;
     const std::int32_t length = m_window.dirtyEnd - m_window.dirtyStart;
-    if (!TreskHelpers::WriteHandle(*this, m_buffer + m_window.dirtyStart, length, &written)) {
+    if (!TreskCores::WriteHandle(*this, m_buffer + m_window.dirtyStart, length, &written)) {
         return MapError(ZVX_FAILURE_WRITE, GetLastError());
     }
     m_window.Restart();
     return static_cast<std::int32_t>(written);
 }
 
+// The flush core: pending bits are settled and the window is written back when dirty; it is empty
+// afterwards and starts at the current position. Resets the transfer and the roll-back.
+std::int32_t TreskCores::FlushWindow(Tresk &self) {
+    self.m_window.CloseRun();
+    self.m_transfer = 0;
+    self.m_getDone = 0;
+    if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
+    if (self.CanWrite() && self.m_window.IsDirty()) {
+        const std::int32_t written = self.WriteBlock();
+        return written < 0 ? written : 0;
+    }
+    if (self.m_window.blockSize > 0) RetireWindow(self);
+    return 0;
+}
+
 std::int32_t Tresk::Flush() {
     if (const std::int32_t entered =
-            TreskHelpers::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile);
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t settled = TreskHelpers::SettleBits(*this); settled < 0) return settled;
-    if (CanWrite() && m_window.IsDirty()) {
-        const std::int32_t written = WriteBlock();
-        return written < 0 ? written : 0;
-    }
-    if (m_window.blockSize > 0) TreskHelpers::RetireWindow(*this);
-    return 0;
+    return TreskCores::FlushWindow(*this);
 }
 
 std::int32_t Tresk::GetBlock(unsigned char **Block, std::int32_t Size) {
     const bool valid = Block != nullptr && Size != 0;
     for (;;) {
         if (const std::int32_t entered =
-                TreskHelpers::Enter(*this, Resets::Transfer, Needs::ReadableFile, valid);
+                TreskCores::Enter(*this, Resets::Transfer, Needs::ReadableFile, valid);
             entered < 0) {
             return entered;
         }
-        if (const std::int32_t settled = TreskHelpers::SettleBits(*this); settled < 0) {
+        if (const std::int32_t settled = TreskCores::SettleBits(*this); settled < 0) {
             return settled;
         }
         if (m_window.Unread() > 0) {

@@ -38,14 +38,20 @@ inline int Lock(int fd, int operation) {
     return verdict.Fails() ? Failed(verdict) : flock(fd, operation);
 }
 
-inline ssize_t Read(int fd, void *buffer, std::size_t bytes) {
+// read(2) at the file pointer, or pread(2) at Offset when it is not negative.
+inline ssize_t Read(int fd, void *buffer, std::size_t bytes, off_t offset = -1) {
     const Verdict verdict = Decide(SystemCall::Read);
-    return verdict.Fails() ? Failed(verdict) : read(fd, buffer, Allowed(bytes, verdict));
+    if (verdict.Fails()) return Failed(verdict);
+    const std::size_t allowed = Allowed(bytes, verdict);
+    return offset < 0 ? read(fd, buffer, allowed) : pread(fd, buffer, allowed, offset);
 }
 
-inline ssize_t Write(int fd, const void *buffer, std::size_t bytes) {
+// write(2) at the file pointer, or pwrite(2) at Offset when it is not negative.
+inline ssize_t Write(int fd, const void *buffer, std::size_t bytes, off_t offset = -1) {
     const Verdict verdict = Decide(SystemCall::Write);
-    return verdict.Fails() ? Failed(verdict) : write(fd, buffer, Allowed(bytes, verdict));
+    if (verdict.Fails()) return Failed(verdict);
+    const std::size_t allowed = Allowed(bytes, verdict);
+    return offset < 0 ? write(fd, buffer, allowed) : pwrite(fd, buffer, allowed, offset);
 }
 
 inline off_t Seek(int fd, off_t offset, int whence) {

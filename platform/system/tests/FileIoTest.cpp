@@ -159,7 +159,8 @@ TEST(PlatformFileIoErrors, ReadOnlyHandleCannotCutTheFile) {
 TEST_F(PlatformFileIo, TransferArgumentsAreChecked) {
     char byte = 0;
     DWORD moved = 5;
-    int overlapped = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = file;  // events are not offered
     EXPECT_FALSE(ReadFile(file, &byte, 1, &moved, &overlapped));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(moved, 0u);
@@ -169,6 +170,29 @@ TEST_F(PlatformFileIo, TransferArgumentsAreChecked) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(WriteFile(file, "x", 1, &moved, &overlapped));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// A transfer at an offset moves the bytes there, reports them in both counts, and leaves the file
+// pointer where it was.
+TEST_F(PlatformFileIo, TransfersAtAnOffsetLeaveTheFilePointer) {
+    Write("0123456789");
+    SetFilePointer(file, 2, nullptr, FILE_BEGIN);
+    OVERLAPPED at{};
+    at.Offset = 6;
+    DWORD moved = 0;
+    ASSERT_TRUE(WriteFile(file, "ab", 2, &moved, &at));
+    EXPECT_EQ(moved, 2u);
+    EXPECT_EQ(at.InternalHigh, 2u);
+    EXPECT_EQ(Position(), 2u);
+    char bytes[8] = {};
+    at.Offset = 5;
+    ASSERT_TRUE(ReadFile(file, bytes, sizeof bytes, &moved, &at));
+    EXPECT_EQ(std::string(bytes, moved), "5ab89");
+    EXPECT_EQ(at.InternalHigh, 5u);
+    EXPECT_EQ(Position(), 2u);
+    at.Offset = 20;
+    ASSERT_TRUE(ReadFile(file, bytes, 1, &moved, &at));
+    EXPECT_EQ(moved, 0u) << "nothing lies past the end";
 }
 
 // Every service refuses a handle that holds no open descriptor with ERROR_INVALID_HANDLE.

@@ -1,6 +1,8 @@
-// The typed one-call transfers, inline: a transfer at the current position that lies wholly inside
-// the window's open run is copied here without a call into the library, leaving the object exactly
-// as the element engines would; every other transfer goes through the engines, which open a run.
+// The typed one-call transfers, inline: a transfer at the current position or at an explicit one
+// that lies wholly inside the window's open run is copied here without a call into the library,
+// leaving the object exactly as the element engines would; every other transfer goes through the
+// engines, which open a run. A transfer at an explicit position moves the cursor there first, as
+// the move of the engines would inside the window.
 #pragma once
 
 #include <cstdint>
@@ -48,14 +50,16 @@ inline void CopyElements(void *Target, const void *Source, std::int32_t Count, b
 
 }  // namespace tresk_window
 
-// A read at the current position inside the window's read run: the cursor and the state move,
-// then the elements are copied, so that no load of a member waits on a copy that might overlap it.
-// A run in the stored order is the straight path; a run that reverses the elements has its own.
+// A read inside the window's read run, at the current position or at an explicit one: the cursor
+// and the state move, then the elements are copied, so that no load of a member waits on a copy
+// that might overlap it. A run in the stored order is the straight path; a run that reverses the
+// elements has its own.
 template <typename Element>
 inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    const auto take = [&](bool reverse) {
+    const auto take = [&](std::int32_t start, bool reverse) {
+        if (FilePosition >= 0) m_window.JumpInReadRun(start);
         const unsigned char *source = m_buffer + WindowOffset();
         m_window.MoveInRun(static_cast<std::int32_t>(bytes));
         m_transfer = static_cast<std::int32_t>(bytes);
@@ -65,21 +69,23 @@ inline std::int32_t Tresk::GetElements(Element *Buffer, std::int32_t NumberOfEle
         tresk_window::CopyElements<Element>(Buffer, source, NumberOfElements, reverse);
         return NumberOfElements;
     };
-    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
-        const std::int32_t cursor = m_window.bufferIndex;
-        if (bytes <= m_window.readLimit - cursor) [[likely]] return take(false);
-        if (bytes <= m_window.reversedReadLimit - cursor) return take(true);
+    if (Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        const std::int32_t start = RunIndex(FilePosition, false);
+        if (bytes <= m_window.readLimit - start) [[likely]]
+            return take(start, false);
+        if (bytes <= m_window.reversedReadLimit - start) return take(start, true);
     }
     if (NumberOfElements == 1 && Buffer != nullptr) return GetOneThenRun(Buffer, FilePosition);
     return GetThenRun(Buffer, NumberOfElements, sizeof(Element), FilePosition);
 }
 
-// A write at the current position inside the window's write run, as the read.
+// A write inside the window's write run, as the read.
 template <typename Element>
 inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t NumberOfElements,
                                        std::int32_t FilePosition) {
     const std::int64_t bytes = std::int64_t{NumberOfElements} * std::int64_t{sizeof(Element)};
-    const auto put = [&](bool reverse) {
+    const auto put = [&](std::int32_t start, bool reverse) {
+        if (FilePosition >= 0) m_window.JumpInWriteRun(start);
         unsigned char *target = m_buffer + WindowOffset();
         m_window.MoveInRun(static_cast<std::int32_t>(bytes));
         m_transfer = static_cast<std::int32_t>(bytes);
@@ -89,10 +95,11 @@ inline std::int32_t Tresk::PutElements(const Element *Buffer, std::int32_t Numbe
         tresk_window::CopyElements<Element>(target, Buffer, NumberOfElements, reverse);
         return NumberOfElements;
     };
-    if (FilePosition < 0 && Buffer != nullptr && NumberOfElements > 0) [[likely]] {
-        const std::int32_t cursor = m_window.bufferIndex;
-        if (bytes <= m_window.putLimit - cursor) [[likely]] return put(false);
-        if (bytes <= m_window.reversedPutLimit - cursor) return put(true);
+    if (Buffer != nullptr && NumberOfElements > 0) [[likely]] {
+        const std::int32_t start = RunIndex(FilePosition, true);
+        if (bytes <= m_window.putLimit - start) [[likely]]
+            return put(start, false);
+        if (bytes <= m_window.reversedPutLimit - start) return put(start, true);
     }
     // One element goes through a copy on the stack, as for reads (GetOneThenRun).
     if (NumberOfElements == 1 && Buffer != nullptr) {
@@ -122,52 +129,62 @@ inline std::int32_t Tresk::GetOneThenRun(Element *Buffer, std::int32_t FilePosit
 #pragma GCC diagnostic pop
 #endif
 
-inline std::int32_t Tresk::GetByte(unsigned char *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::GetByte(unsigned char *Buffer,
+                                                          std::int32_t NumberOfElements,
+                                                          std::int32_t FilePosition) {
     return GetElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::GetShort(std::int16_t *Buffer, std::int32_t NumberOfElements,
-                                    std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::GetShort(std::int16_t *Buffer,
+                                                           std::int32_t NumberOfElements,
+                                                           std::int32_t FilePosition) {
     return GetElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::GetLong(std::int32_t *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::GetLong(std::int32_t *Buffer,
+                                                          std::int32_t NumberOfElements,
+                                                          std::int32_t FilePosition) {
     return GetElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::GetFloat(float *Buffer, std::int32_t NumberOfElements,
-                                    std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::GetFloat(float *Buffer,
+                                                           std::int32_t NumberOfElements,
+                                                           std::int32_t FilePosition) {
     return GetElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::GetDouble(double *Buffer, std::int32_t NumberOfElements,
-                                     std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::GetDouble(double *Buffer,
+                                                            std::int32_t NumberOfElements,
+                                                            std::int32_t FilePosition) {
     return GetElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::PutByte(const unsigned char *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::PutByte(const unsigned char *Buffer,
+                                                          std::int32_t NumberOfElements,
+                                                          std::int32_t FilePosition) {
     return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::PutShort(const std::int16_t *Buffer, std::int32_t NumberOfElements,
-                                    std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::PutShort(const std::int16_t *Buffer,
+                                                           std::int32_t NumberOfElements,
+                                                           std::int32_t FilePosition) {
     return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::PutLong(const std::int32_t *Buffer, std::int32_t NumberOfElements,
-                                   std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::PutLong(const std::int32_t *Buffer,
+                                                          std::int32_t NumberOfElements,
+                                                          std::int32_t FilePosition) {
     return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::PutFloat(const float *Buffer, std::int32_t NumberOfElements,
-                                    std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::PutFloat(const float *Buffer,
+                                                           std::int32_t NumberOfElements,
+                                                           std::int32_t FilePosition) {
     return PutElements(Buffer, NumberOfElements, FilePosition);
 }
 
-inline std::int32_t Tresk::PutDouble(const double *Buffer, std::int32_t NumberOfElements,
-                                     std::int32_t FilePosition) {
+[[gnu::always_inline]] inline std::int32_t Tresk::PutDouble(const double *Buffer,
+                                                            std::int32_t NumberOfElements,
+                                                            std::int32_t FilePosition) {
     return PutElements(Buffer, NumberOfElements, FilePosition);
 }

@@ -77,6 +77,18 @@ struct FILETIME {
 };
 using LPFILETIME = FILETIME *;
 
+// A transfer at an explicit offset: ReadFile and WriteFile given one move the bytes at
+// Offset + OffsetHigh * 2^32 and leave the handle's file pointer where it was. Events are not
+// offered: hEvent must be null. InternalHigh receives the bytes moved.
+struct OVERLAPPED {
+    std::uintptr_t Internal;
+    std::uintptr_t InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED *;
+
 // A module of the process; only the null module, the program itself, is known.
 using HMODULE = void *;
 
@@ -90,9 +102,9 @@ WINAPI_EXPORT HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD sh
                                  LPVOID securityAttributes, DWORD creationDisposition,
                                  DWORD flagsAndAttributes, HANDLE templateFile);
 WINAPI_EXPORT BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                            LPVOID overlapped);
+                            LPOVERLAPPED overlapped);
 WINAPI_EXPORT BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
-                             LPVOID overlapped);
+                             LPOVERLAPPED overlapped);
 WINAPI_EXPORT DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
                                    DWORD moveMethod);
 WINAPI_EXPORT DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);

@@ -1,8 +1,13 @@
-// The engine's private steps: static helpers with access to the object, kept out of the public
-// header, and the entry rule that every public operation starts with.
+// The engine's inner layer, private to it: the entry rule that every public operation starts with,
+// and the cores beneath the operations, static functions with access to the object. Each public
+// operation is its entry rule followed by its core; a core works on the window and the handle,
+// runs no entry rule, and calls only cores, so that one operation enters once. The bodies that
+// the two widths of a text or name operation share (ReadText, WriteText, FindText, OpenNamed...)
+// are operations themselves: they start with the entry rule, then call cores.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <tresk/Tresk.h>
 
@@ -13,7 +18,7 @@ namespace search {
 struct Pattern;
 }
 
-struct TreskHelpers {
+struct TreskCores {
     // What an operation needs before it starts: an initialised mode, a bound file, and the access
     // of the mode to that file.
     enum class Needs { Nothing, Mode, File, ReadableFile, WritableFile, AccessibleFile };
@@ -29,6 +34,10 @@ struct TreskHelpers {
         self.ClearError();
         if (resets != Resets::Nothing) self.m_transfer = 0;
         if (resets == Resets::TransferAndRollBack) self.m_getDone = 0;
+        return Refuse(self, needs, argumentsValid);
+    }
+    // The refusals of the entry rule, for a core that takes arguments of its own.
+    static std::int32_t Refuse(Tresk &self, Needs needs, bool argumentsValid) {
         if (!argumentsValid) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
         if (!HasAccess(self, needs)) {
             return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
@@ -66,26 +75,98 @@ struct TreskHelpers {
         Tresk &m_self;
     };
 
-    static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count);
-    static void PutBytes(Tresk &self, const void *Source, std::int32_t Count);
+    // Taking and putting bytes at the cursor, and one element at a time, inline: the families
+    // call them for every value.
+    static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
+        std::memcpy(Destination, self.m_buffer + self.m_window.bufferIndex,
+                    static_cast<std::size_t>(Count));
+        self.m_window.Take(Count);
+        self.m_transfer += Count;
+        self.m_getDone = 1;
+    }
+    static void PutBytes(Tresk &self, const void *Source, std::int32_t Count) {
+        std::memcpy(self.m_buffer + self.m_window.bufferIndex, Source,
+                    static_cast<std::size_t>(Count));
+        self.m_window.Put(Count);
+        self.m_transfer += Count;
+    }
+    // One element at the current position, taken straight from the window when it holds it and
+    // no bits are pending, else through the element core; as the element core would, in either
+    // case.
+    static std::int32_t TakeOne(Tresk &self, void *Element, std::int32_t ElementSize) {
+        if (self.m_window.BitsPending() || self.m_window.Unread() < ElementSize) {
+            return ReadElements(self, &Element, 1, ElementSize, -1);
+        }
+        TakeBytes(self, Element, ElementSize);
+        if (self.IsBigEndian()) self.ChangeByteOrder(Element, nullptr, ElementSize, 1);
+        return 1;
+    }
+    // One element put at the current position, straight into the window when it has room, else
+    // through the element core.
+    static std::int32_t PutOne(Tresk &self, const void *Element, std::int32_t ElementSize) {
+        const Tresk::Window &window = self.m_window;
+        if (window.BitsPending() || window.activeBufferSize == 0 ||
+            ElementSize > Tresk::kWidestReversedElement ||
+            window.WriteLimit() - window.bufferIndex < ElementSize ||
+            std::int64_t{window.Position()} + ElementSize > INT32_MAX) {
+            return WriteElements(self, Element, 1, ElementSize, -1);
+        }
+        const void *source = Element;
+        unsigned char reversed[Tresk::kWidestReversedElement];
+        if (self.IsBigEndian()) {
+            self.ChangeByteOrder(const_cast<void *>(Element), reversed, ElementSize, 1);
+            source = reversed;
+        }
+        PutBytes(self, source, ElementSize);
+        return 1;
+    }
+    // The window (Window.cpp): retiring the window, and the flush core.
     static std::int32_t RetireWindow(Tresk &self);
+    static std::int32_t FlushWindow(Tresk &self);
     static std::int32_t ReadBeyondWindow(Tresk &self, unsigned char *Destination,
                                          std::int64_t Wanted);
     static std::int32_t SettleBits(Tresk &self);
     static std::int32_t CompletePartialByte(Tresk &self);
+    // The size (Size.cpp): Size asks the system; SizeFor asks only where a move to Target needs it.
+    static std::int32_t Size(Tresk &self);
+    static std::int32_t SizeFor(Tresk &self, std::int64_t Target);
+    static std::int32_t LogicalSize(Tresk &self);
+    static std::int32_t Resize(Tresk &self, std::int32_t FileSize);
+    // GetSize and SetSize once entered: with the checks of a bound file and of the write bit.
+    static std::int32_t BoundSize(Tresk &self);
+    static std::int32_t WritableResize(Tresk &self, std::int32_t FileSize);
+    // The position (Position.cpp): the move and skip cores, the roll-back core, and the step they
+    // end with.
+    static std::int32_t Position(Tresk &self);
+    static std::int32_t Move(Tresk &self, std::int32_t FilePosition);
+    static std::int32_t SkipBy(Tresk &self, std::int32_t Offset);
+    static std::int32_t GiveBack(Tresk &self, std::int32_t Size);
     static std::int32_t MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside);
+    // The element cores (Elements.cpp): GetBinaryAlloc and PutBinary after their entry rule.
+    static std::int32_t ReadElements(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
+                                     std::int32_t ElementSize, std::int32_t FilePosition);
+    static std::int32_t WriteElements(Tresk &self, const void *Buffer,
+                                      std::int32_t NumberOfElements, std::int32_t ElementSize,
+                                      std::int32_t FilePosition);
+    static std::int32_t ReadChecked(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
+                                    std::int32_t ElementSize, std::int32_t FilePosition);
+    static std::int32_t WriteChecked(Tresk &self, const void *Buffer, std::int32_t NumberOfElements,
+                                     std::int32_t ElementSize, std::int32_t FilePosition);
     // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
-    // leaves the seek out where the object's own last seek or transfer left a tracked handle.
+    // leaves the seek out for a tracked handle, whose transfers go to their offset.
     static bool SeekHandle(Tresk &self, std::int32_t Offset);
     static bool PlaceHandle(Tresk &self, std::int32_t Offset);
     static BOOL ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got);
     static BOOL WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written);
     // Starts or stops tracking the handle's pointer; At is where it is now (-1 unknown).
     static void TrackHandle(Tresk &self, bool Tracked, std::int32_t At = -1);
+    static void HandOutHandle(Tresk &self);
     static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
+    // Detach once entered, and Attach once entered: the binding of a handle with its name.
+    static std::int32_t Release(Tresk &self);
+    static std::int32_t Bind(Tresk &self, void *FileHandle, const char16_t *FileName);
     static void CopyName(Tresk &self, const char16_t *FileName);
-    static std::int32_t StartTransfer(Tresk &self, Resets resets, Needs needs, bool argumentsValid,
-                                      std::int32_t FilePosition);
+    static std::int32_t StartTransfer(Tresk &self, std::int32_t FilePosition);
     static std::int32_t GetInto(Tresk &self, void *Buffer, std::int32_t NumberOfElements,
                                 std::int32_t ElementSize, std::int32_t FilePosition);
     template <typename Element>
@@ -94,6 +175,9 @@ struct TreskHelpers {
     template <typename Unit>
     static std::int32_t ReadText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
                                  std::int32_t FilePosition, std::int32_t Format);
+    template <typename Unit>
+    static std::int32_t ReadStoredText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
+                                       std::int32_t FilePosition, std::int32_t Format);
     template <typename Unit>
     static std::int32_t ReadFixed(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters);
     template <typename Unit>
@@ -209,5 +293,5 @@ struct TreskHelpers {
                                   std::int32_t Timeout);
 };
 
-using Needs = TreskHelpers::Needs;
-using Resets = TreskHelpers::Resets;
+using Needs = TreskCores::Needs;
+using Resets = TreskCores::Resets;
