@@ -255,6 +255,7 @@ struct TreskCores {
     static std::int32_t WriteArrayInPlace(Tresk &self, std::int32_t Position,
                                           const VARIANT *Variant, std::int32_t Count,
                                           std::int32_t DataType, int Swap);
+    static std::int32_t StringsThatFit(Tresk &self, std::int32_t FilePosition, std::int32_t Count);
     static std::int32_t ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
                                       std::int32_t *Bytes, std::int32_t *Values);
     static std::int32_t PreparePlainPattern(Tresk &self, search::Pattern &Pattern,

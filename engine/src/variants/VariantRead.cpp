@@ -27,16 +27,33 @@ void *MakeRecord(const char16_t *units, std::int32_t count) {
 
 }  // namespace
 
+// A stored text takes at least its 32-bit length, so the rest of the file from FilePosition (-1:
+// the current position) bounds how many texts of a run it can hold: at least 1, at most Count,
+// so that a count beyond the file asks for no room the texts cannot fill.
+std::int32_t TreskCores::StringsThatFit(Tresk &self, std::int32_t FilePosition,
+                                        std::int32_t Count) {
+    const std::int32_t size = BoundSize(self);
+    if (size < 0) return size;
+    const std::int64_t begin = FilePosition >= 0 ? FilePosition : self.m_window.Position();
+    const std::int64_t texts = std::max<std::int64_t>(size - begin, 0) / sizeof(std::int32_t);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(texts, 1, std::max(Count, 1)));
+}
+
 // Reads the strings of a string run one text at a time; the end of the file cuts the run's count.
 // A text that cannot be read, or a record that cannot be kept, fails the read.
 std::int32_t TreskCores::ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
                                        std::int32_t *Bytes, std::int32_t *Values) {
-    const std::size_t slots = static_cast<std::size_t>(Run->m_count) * sizeof(void *);
+    const std::int32_t room = StringsThatFit(self, *FilePosition, Run->m_count);
+    if (room < 0) return room;
+    const std::size_t slots = static_cast<std::size_t>(room) * sizeof(void *);
     void **records = static_cast<void **>(tresk_memory::Allocate(slots));
     if (records == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     std::memset(records, 0, slots);
+    const std::int32_t wanted = Run->m_count;
     Run->SetData(records);
-    for (std::int32_t i = 0; i < Run->m_count; ++i) {
+    Run->m_count = room;  // the run releases the records it has room for
+    for (std::int32_t i = 0; i < wanted; ++i) {
+        if (i == room) return 0;  // no further text fits in the file
         char16_t *text = nullptr;
         const std::int32_t read = ReadStoredText(self, &text, -1, *FilePosition, ZVX_TEXT_PREFIXED);
         *FilePosition = -1;

@@ -15,11 +15,16 @@ namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 std::atomic<std::uint64_t> g_failingAllocation{0};
 std::atomic<std::size_t> g_lastSize{0};
+std::atomic<std::size_t> g_largestSize{0};
 std::atomic<std::int64_t> g_liveBlocks{0};
 
 // Counts the allocation and tells whether it is the one that must fail.
 bool CountAndDecideFailure(std::size_t size) {
     g_lastSize.store(size, std::memory_order_relaxed);
+    std::size_t largest = g_largestSize.load(std::memory_order_relaxed);
+    while (size > largest &&
+           !g_largestSize.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+    }
     const std::uint64_t number = g_allocations.fetch_add(1, std::memory_order_relaxed) + 1;
     return number == g_failingAllocation.load(std::memory_order_relaxed);
 }
@@ -64,6 +69,7 @@ void *AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 void FailAllocation(std::uint64_t nth) {
     g_allocations.store(0, std::memory_order_relaxed);
     g_liveBlocks.store(0, std::memory_order_relaxed);
+    g_largestSize.store(0, std::memory_order_relaxed);
     g_failingAllocation.store(nth, std::memory_order_relaxed);
 }
 
@@ -81,6 +87,10 @@ std::int64_t LiveBlocks() {
 
 std::size_t LastAllocationSize() {
     return g_lastSize.load(std::memory_order_relaxed);
+}
+
+std::size_t LargestAllocationSize() {
+    return g_largestSize.load(std::memory_order_relaxed);
 }
 
 }  // namespace allochook

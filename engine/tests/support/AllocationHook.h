@@ -19,6 +19,8 @@ std::uint64_t Allocations();
 std::int64_t LiveBlocks();
 // Bytes asked for by the latest allocation.
 std::size_t LastAllocationSize();
+// Bytes asked for by the largest allocation since the last FailAllocation or Reset.
+std::size_t LargestAllocationSize();
 
 // Sets a failing allocation for the lifetime of a scope.
 class Scope {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "VariantTest.h"
+#include "support/AllocationHook.h"
 
 namespace {
 
@@ -452,3 +453,29 @@ TEST_F(EngineVariantRead, UnusedBytesAreGivenBack) {
 }
 
 }  // namespace
+
+// A count far beyond the file reads the strings the file holds and asks for room for no more
+// texts than the rest of the file could hold (each takes at least its 32-bit length).
+TEST_F(EngineVariantRead, AStringCountBeyondTheFileAsksOnlyForRoomTheFileCanFill) {
+    const Bytes stored = Hex("01 00 00 00 61 00 02 00 00 00 62 00 63 00");
+    Tresk file;
+    OpenWith(file, stored);
+    VariantBox box;
+    box.Set(NullArray(VT_BSTR));
+    allochook::Scope counting;
+    EXPECT_EQ(file.GetVariant(&box.Root(), INT32_MAX, 0, VT_VARIANT), 2);
+    EXPECT_LE(allochook::LargestAllocationSize(), std::size_t{4096});
+    EXPECT_EQ(file.GetPosition(), static_cast<std::int32_t>(stored.size()));
+    VariantBox expected;
+    expected.Set(StringArray({u"a", u"bc"}));
+    EXPECT_TRUE(SameValues(expected.Root(), box.Root()));
+
+    // A text cut by the end of the file fails such a read, and the records go with it.
+    ASSERT_EQ(file.Close(), 0);
+    Tresk cut;
+    OpenWith(cut, Hex("01 00 00 00 61 00 05 00 00 00 62 00"));
+    VariantBox again;
+    again.Set(NullArray(VT_BSTR));
+    EXPECT_TRUE(FailedWith(cut, cut.GetVariant(&again.Root(), INT32_MAX, 0, VT_VARIANT),
+                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA));
+}
