@@ -43,14 +43,14 @@ HRESULT Zavrix::FailureExit() {
     return m_errorHandling != 0 ? ReportError() : S_OK;
 }
 
-HRESULT Zavrix::Plain(LONG *Out, LONG Result) {
+HRESULT Zavrix::LongResult(LONG *Out, LONG Result) {
     if (Out == nullptr) return E_POINTER;
     *Out = Result;
     return Result >= 0 ? S_OK : FailureExit();
 }
 
-HRESULT Zavrix::Found(LONG *FindPos, LONG Result) {
-    if (Result != ZVX_FAILURE_NOTFOUND) return Plain(FindPos, Result);
+HRESULT Zavrix::SearchResult(LONG *FindPos, LONG Result) {
+    if (Result != ZVX_FAILURE_NOTFOUND) return LongResult(FindPos, Result);
     if (FindPos == nullptr) return E_POINTER;
     *FindPos = Result;
     return S_OK;
