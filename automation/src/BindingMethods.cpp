@@ -10,39 +10,40 @@ constexpr LONG kNameSize = 260;
 }  // namespace
 
 HRESULT Zavrix::Initialize(ModeOfOperation Mode, LONG BufferSize, LONG *RetCode) {
-    return Plain(RetCode, Tresk::Initialize(Mode, BufferSize));
+    return LongResult(RetCode, Tresk::Initialize(Mode, BufferSize));
 }
 
 HRESULT Zavrix::Open(VARIANT *FileName, VARIANT_BOOL Create, VARIANT_BOOL Truncate, LONG Timeout,
                      LONG *RetCode) {
-    return Plain(RetCode, WithText(
-                              FileName, true,
-                              [&](const char16_t *name) {
-                                  return Tresk::Open(name, Create, Truncate, Timeout);
-                              },
-                              &Zavrix::ReadName));
+    return LongResult(RetCode, WithText(
+                                   FileName, true,
+                                   [&](const char16_t *name) {
+                                       return Tresk::Open(name, Create, Truncate, Timeout);
+                                   },
+                                   &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::Close(LONG *RetCode) {
-    return Plain(RetCode, Tresk::Close());
+    return LongResult(RetCode, Tresk::Close());
 }
 
 HRESULT Zavrix::Attach(LONG FileHandle, VARIANT *FileName, LONG *RetCode) {
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(FileHandle));
     if (ArgumentState(FileName) != ARG_PRESENT)
-        return Plain(RetCode, Tresk::Attach(handle, static_cast<const char16_t *>(nullptr)));
-    return Plain(RetCode, WithText(
-                              FileName, true,
-                              [&](const char16_t *name) { return Tresk::Attach(handle, name); },
-                              &Zavrix::ReadName));
+        return LongResult(RetCode, Tresk::Attach(handle, static_cast<const char16_t *>(nullptr)));
+    return LongResult(
+        RetCode,
+        WithText(
+            FileName, true, [&](const char16_t *name) { return Tresk::Attach(handle, name); },
+            &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::Detach(LONG *RetCode) {
-    return Plain(RetCode, Tresk::Detach());
+    return LongResult(RetCode, Tresk::Detach());
 }
 
 HRESULT Zavrix::Flush(LONG *RetCode) {
-    return Plain(RetCode, Tresk::Flush());
+    return LongResult(RetCode, Tresk::Flush());
 }
 
 // The buffer has room for the terminator that the engine writes after a name of full size.

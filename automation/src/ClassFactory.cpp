@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 
+#include <winapi/Owners.h>
+
 #include "Aggregate.h"
 #include "ModuleLock.h"
 #include "Zavrix.h"
@@ -68,21 +70,20 @@ private:
 };
 
 std::mutex cacheLock;
-ClassFactory *cachedFactory = nullptr;
+winapi::Owned<ClassFactory> cachedFactory;
 
 }  // namespace
 
 HRESULT GetClassFactory(REFIID riid, void **ppv) {
     {
         std::lock_guard<std::mutex> hold(cacheLock);
-        if (cachedFactory == nullptr) cachedFactory = new (std::nothrow) ClassFactory();
-        if (cachedFactory == nullptr) return E_OUTOFMEMORY;
+        if (!cachedFactory) cachedFactory.Reset(new (std::nothrow) ClassFactory());
+        if (!cachedFactory) return E_OUTOFMEMORY;
     }
     return cachedFactory->QueryInterface(riid, ppv);
 }
 
 void ReleaseClassFactory() {
     std::lock_guard<std::mutex> hold(cacheLock);
-    if (cachedFactory != nullptr) cachedFactory->Release();
-    cachedFactory = nullptr;
+    cachedFactory.Reset();
 }

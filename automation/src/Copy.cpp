@@ -3,6 +3,8 @@
 // active buffer size that the copy changes restored afterwards.
 #include <algorithm>
 
+#include <winapi/Owners.h>
+
 #include "Zavrix.h"
 
 namespace {
@@ -210,21 +212,19 @@ HRESULT Zavrix::Copy(VARIANT *OtherZavrix, LONG FilePosition, LONG BlockSize, LO
     if (RetCount == nullptr) return E_POINTER;
     *RetCount = 0;
     StartNamed(true);
-    IZavrix *other = nullptr;
-    const LONG found = OtherInterface(OtherZavrix, &other);
-    if (found < 0) return Plain(RetCount, found);
+    winapi::Owned<IZavrix> other;
+    const LONG found = OtherInterface(OtherZavrix, other.Out());
+    if (found < 0) return LongResult(RetCount, found);
     IZavrix *own = this;
-    IZavrix *source = Inbound != 0 && other != nullptr ? other : own;
-    IZavrix *destination = Inbound == 0 && other != nullptr ? other : own;
+    IZavrix *source = Inbound != 0 && other ? other.Get() : own;
+    IZavrix *destination = Inbound == 0 && other ? other.Get() : own;
     if (source == destination) {
         const LONG result = Tresk::Copy(nullptr, FilePosition, BlockSize, CopyPosition, Inbound);
-        if (other != nullptr) other->Release();
-        return Plain(RetCount, result);
+        return LongResult(RetCount, result);
     }
     LONG result = 0;
-    const HRESULT status = InterfaceCopy(*this, source, destination, other)
+    const HRESULT status = InterfaceCopy(*this, source, destination, other.Get())
                                .Run(FilePosition, BlockSize, CopyPosition, Inbound != 0, result);
-    other->Release();
     *RetCount = result;
-    return FAILED(status) ? status : Plain(RetCount, result);
+    return FAILED(status) ? status : LongResult(RetCount, result);
 }

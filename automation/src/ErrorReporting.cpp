@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include <winapi/ErrorInfo.h>
+#include <winapi/Owners.h>
 
 #include "Zavrix.h"
 
@@ -20,21 +21,16 @@ HRESULT Zavrix::ReportError() {
     char16_t description[kDescriptionRoom];
     if (Tresk::GetErrorDescription(description, kDescriptionSize) < 0)
         std::copy(std::begin(kNoDescription), std::end(kNoDescription), description);
-    ICreateErrorInfo *created = nullptr;
-    HRESULT status = CreateErrorInfo(&created);
+    winapi::Owned<ICreateErrorInfo> created;
+    HRESULT status = CreateErrorInfo(created.Out());
     if (FAILED(status)) return status;
     created->SetGUID(CLSID_Zavrix);
     created->SetSource(const_cast<LPOLESTR>(kSource));
     created->SetDescription(description);
-    IErrorInfo *error = nullptr;
-    status = created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void **>(&error));
-    if (FAILED(status)) {
-        created->Release();
-        return status;
-    }
-    SetErrorInfo(0, error);
-    error->Release();
-    created->Release();
+    winapi::Owned<IErrorInfo> error;
+    status = created->QueryInterface(IID_IErrorInfo, error.OutVoid());
+    if (FAILED(status)) return status;
+    SetErrorInfo(0, error.Get());
     // Negative numbers are HRESULTs already and pass unchanged, as 0 does.
     return HRESULT_FROM_WIN32(static_cast<DWORD>(Tresk::GetError()));
 }
@@ -43,14 +39,14 @@ HRESULT Zavrix::FailureExit() {
     return m_errorHandling != 0 ? ReportError() : S_OK;
 }
 
-HRESULT Zavrix::Plain(LONG *Out, LONG Result) {
+HRESULT Zavrix::LongResult(LONG *Out, LONG Result) {
     if (Out == nullptr) return E_POINTER;
     *Out = Result;
     return Result >= 0 ? S_OK : FailureExit();
 }
 
-HRESULT Zavrix::Found(LONG *FindPos, LONG Result) {
-    if (Result != ZVX_FAILURE_NOTFOUND) return Plain(FindPos, Result);
+HRESULT Zavrix::SearchResult(LONG *FindPos, LONG Result) {
+    if (Result != ZVX_FAILURE_NOTFOUND) return LongResult(FindPos, Result);
     if (FindPos == nullptr) return E_POINTER;
     *FindPos = Result;
     return S_OK;

@@ -53,30 +53,32 @@ HRESULT Zavrix::CheckFile(VARIANT *FileName, VARIANT *Attributes, LONG *RetCode)
         const LONG stored = LongToVariant(Attributes, static_cast<ULONG>(attributes), VT_I4);
         if (stored < 0) result = stored;
     }
-    return Plain(RetCode, result);
+    return LongResult(RetCode, result);
 }
 
 HRESULT Zavrix::CopyFile(VARIANT *SourceFileName, VARIANT *DestFileName, VARIANT_BOOL Overwrite,
                          LONG *RetCode) {
-    return Plain(RetCode, WithTwoNames(SourceFileName, DestFileName,
-                                       [&](const char16_t *source, const char16_t *destination) {
-                                           return CopyFile_(source, destination, Overwrite);
-                                       }));
+    return LongResult(RetCode,
+                      WithTwoNames(SourceFileName, DestFileName,
+                                   [&](const char16_t *source, const char16_t *destination) {
+                                       return CopyFile_(source, destination, Overwrite);
+                                   }));
 }
 
 HRESULT Zavrix::MoveFile(VARIANT *SourceFileName, VARIANT *DestFileName, VARIANT_BOOL Overwrite,
                          LONG *RetCode) {
-    return Plain(RetCode, WithTwoNames(SourceFileName, DestFileName,
-                                       [&](const char16_t *source, const char16_t *destination) {
-                                           return MoveFile_(source, destination, Overwrite);
-                                       }));
+    return LongResult(RetCode,
+                      WithTwoNames(SourceFileName, DestFileName,
+                                   [&](const char16_t *source, const char16_t *destination) {
+                                       return MoveFile_(source, destination, Overwrite);
+                                   }));
 }
 
 HRESULT Zavrix::DeleteFile(VARIANT *FileName, LONG *RetCode) {
-    return Plain(RetCode, WithText(
-                              FileName, false,
-                              [&](const char16_t *name) { return DeleteFile_(name); },
-                              &Zavrix::ReadName));
+    return LongResult(RetCode,
+                      WithText(
+                          FileName, false, [&](const char16_t *name) { return DeleteFile_(name); },
+                          &Zavrix::ReadName));
 }
 
 HRESULT Zavrix::GetFolder(FolderType Folder, BSTR *FolderName) {
@@ -116,7 +118,7 @@ HRESULT Zavrix::SplitPath(VARIANT *Path, VARIANT *FolderName, VARIANT *FileName,
         result = Tresk::SplitPath(path.Text(), folder, kPathSize, file, kPathSize, Expand);
     if (result >= 0 && folderWanted) result = StringToVariant(FolderName, folder, -1);
     if (result >= 0 && fileWanted) result = StringToVariant(FileName, file, -1);
-    return Plain(RetCode, result);
+    return LongResult(RetCode, result);
 }
 
 HRESULT Zavrix::GetTimeStamp(VARIANT *CreationDate, VARIANT *ModificationDate,
@@ -144,5 +146,5 @@ HRESULT Zavrix::GetTimeStamp(VARIANT *CreationDate, VARIANT *ModificationDate,
         std::int32_t count = 1;
         result = SetVar(dates[i], &date, &size, &count, VT_DATE, 0, 0, 0);
     }
-    return Plain(RetCode, result);
+    return LongResult(RetCode, result);
 }

@@ -10,6 +10,7 @@
 
 #include <winapi/ComErrors.h>
 #include <winapi/Kernel32.h>
+#include <winapi/Owners.h>
 #include <winapi/Registrar.h>
 #include <winapi/TypeLib.h>
 
@@ -77,16 +78,15 @@ std::u16string HelpFolder(const std::u16string &path) {
 // The library is loaded first, so that a module whose library cannot be had writes nothing; a
 // failure after the script's keys were written takes them away again.
 HRESULT RegisterModule() {
-    ITypeLib *library = nullptr;
+    winapi::Owned<ITypeLib> library;
     std::u16string path;
-    HRESULT status = LoadOwnTypeLib(&library, path);
+    HRESULT status = LoadOwnTypeLib(library.Out(), path);
     if (FAILED(status)) return status;
     status = RunScript(TRUE);
     if (SUCCEEDED(status)) {
-        status = RegisterTypeLib(library, path.c_str(), HelpFolder(path).c_str());
+        status = RegisterTypeLib(library.Get(), path.c_str(), HelpFolder(path).c_str());
         if (FAILED(status)) RunScript(FALSE);
     }
-    library->Release();
     return status;
 }
 
@@ -103,12 +103,9 @@ HRESULT UnregisterLibrary(ITypeLib *library) {
 
 HRESULT UnregisterModule() {
     const HRESULT script = RunScript(FALSE);
-    ITypeLib *library = nullptr;
+    winapi::Owned<ITypeLib> library;
     std::u16string path;
-    HRESULT status = LoadOwnTypeLib(&library, path);
-    if (SUCCEEDED(status)) {
-        status = UnregisterLibrary(library);
-        library->Release();
-    }
+    HRESULT status = LoadOwnTypeLib(library.Out(), path);
+    if (SUCCEEDED(status)) status = UnregisterLibrary(library.Get());
     return FAILED(script) ? script : status;
 }

@@ -17,7 +17,7 @@ HRESULT Zavrix::ReadTextInto(VARIANT *TextBuffer, LONG *RetCount, Read read) {
     Tresk::ClearError();
     m_transfer = 0;
     if (TextBuffer == nullptr || !IsTextBufferType(TextBuffer->vt))
-        return Plain(RetCount, MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+        return LongResult(RetCount, MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
     char16_t *text = nullptr;
     LONG result = read(&text);
     if (result > 0) {
@@ -29,7 +29,7 @@ HRESULT Zavrix::ReadTextInto(VARIANT *TextBuffer, LONG *RetCount, Read read) {
         }
     }
     ::operator delete(text);
-    return Plain(RetCount, result);
+    return LongResult(RetCount, result);
 }
 
 HRESULT Zavrix::GetText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
@@ -48,14 +48,15 @@ HRESULT Zavrix::GetUnicodeText(VARIANT *TextBuffer, LONG NumberOfCharacters, LON
 
 HRESULT Zavrix::PutText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
                         TextFormat Format, LONG *RetCount) {
-    return Plain(RetCount, WithText(TextBuffer, true, [&](const char16_t *text) {
-                     return Tresk::PutText(text, NumberOfCharacters, FilePosition, Format);
-                 }));
+    return LongResult(RetCount, WithText(TextBuffer, true, [&](const char16_t *text) {
+                          return Tresk::PutText(text, NumberOfCharacters, FilePosition, Format);
+                      }));
 }
 
 HRESULT Zavrix::PutUnicodeText(VARIANT *TextBuffer, LONG NumberOfCharacters, LONG FilePosition,
                                TextFormat Format, LONG *RetCount) {
-    return Plain(RetCount, WithText(TextBuffer, true, [&](const char16_t *text) {
-                     return Tresk::PutUnicodeText(text, NumberOfCharacters, FilePosition, Format);
-                 }));
+    return LongResult(RetCount, WithText(TextBuffer, true, [&](const char16_t *text) {
+                          return Tresk::PutUnicodeText(text, NumberOfCharacters, FilePosition,
+                                                       Format);
+                      }));
 }

@@ -104,7 +104,7 @@ bool Zavrix::PutOneValue(const VARIANT *Buffer, LONG NumberOfElements, LONG File
 HRESULT Zavrix::GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition, LONG *RetCount) {
     Tresk::ClearError();
     if (BitBuffer == nullptr || !IsBitBufferType(BitBuffer->vt))
-        return Plain(RetCount, MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+        return LongResult(RetCount, MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
     unsigned char bits = 0;
     LONG result = Tresk::GetBit(&bits, NumberOfBits, FilePosition);
     // Asked for no bits, the engine reports the bits pending but writes no byte.
@@ -112,7 +112,7 @@ HRESULT Zavrix::GetBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
         const LONG stored = LongToVariant(BitBuffer, bits, VT_UI1);
         if (stored < 0) result = stored;
     }
-    return Plain(RetCount, result);
+    return LongResult(RetCount, result);
 }
 
 HRESULT Zavrix::PutBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition, LONG *RetCount) {
@@ -123,147 +123,152 @@ HRESULT Zavrix::PutBit(VARIANT *BitBuffer, LONG NumberOfBits, LONG FilePosition,
     if (result >= 0)
         result =
             Tresk::PutBit(static_cast<unsigned char>(value & 0xFF), NumberOfBits, FilePosition);
-    return Plain(RetCount, result);
+    return LongResult(RetCount, result);
 }
 
 HRESULT Zavrix::GetByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
     if (LONG one = 0;
         GotOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, Tresk::GetVariant(ByteBuffer, NumberOfElements, FilePosition, VT_UI1));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(ByteBuffer, NumberOfElements, FilePosition, VT_UI1));
 }
 
 HRESULT Zavrix::GetShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
     if (LONG one = 0;
         GotOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, Tresk::GetVariant(ShortBuffer, NumberOfElements, FilePosition, VT_I2));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(ShortBuffer, NumberOfElements, FilePosition, VT_I2));
 }
 
 HRESULT Zavrix::GetLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
     if (LONG one = 0; GotOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, Tresk::GetVariant(LongBuffer, NumberOfElements, FilePosition, VT_I4));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(LongBuffer, NumberOfElements, FilePosition, VT_I4));
 }
 
 HRESULT Zavrix::GetFloat(VARIANT *FloatBuffer, LONG NumberOfElementst, LONG FilePosition,
                          LONG *RetCount) {
     if (LONG one = 0; GotOneValue<float>(FloatBuffer, NumberOfElementst, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, Tresk::GetVariant(FloatBuffer, NumberOfElementst, FilePosition, VT_R4));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(FloatBuffer, NumberOfElementst, FilePosition, VT_R4));
 }
 
 HRESULT Zavrix::GetDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
     if (LONG one = 0; GotOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, Tresk::GetVariant(DoubleBuffer, NumberOfElements, FilePosition, VT_R8));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(DoubleBuffer, NumberOfElements, FilePosition, VT_R8));
 }
 
 HRESULT Zavrix::GetVariant(VARIANT *VariantBuffer, LONG NumberOfElements, LONG FilePosition,
                            VariantType DataType, LONG *RetCount) {
-    return Plain(RetCount,
-                 Tresk::GetVariant(VariantBuffer, NumberOfElements, FilePosition, DataType));
+    return LongResult(RetCount,
+                      Tresk::GetVariant(VariantBuffer, NumberOfElements, FilePosition, DataType));
 }
 
 HRESULT Zavrix::UnGet(LONG Size, LONG *RetSize) {
-    return Plain(RetSize, Tresk::UnGet(Size));
+    return LongResult(RetSize, Tresk::UnGet(Size));
 }
 
 HRESULT Zavrix::PutByte(VARIANT *ByteBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
     if (LONG one = 0;
         PutOneValue<unsigned char>(ByteBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount, PutVar(FilePosition, ByteBuffer, NumberOfElements, VT_UI1, 0));
+    return LongResult(RetCount, PutVar(FilePosition, ByteBuffer, NumberOfElements, VT_UI1, 0));
 }
 
 HRESULT Zavrix::PutShort(VARIANT *ShortBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
     if (LONG one = 0;
         PutOneValue<std::int16_t>(ShortBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount,
-                 PutVar(FilePosition, ShortBuffer, NumberOfElements, VT_I2, BigEndianBit()));
+    return LongResult(RetCount,
+                      PutVar(FilePosition, ShortBuffer, NumberOfElements, VT_I2, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutLong(VARIANT *LongBuffer, LONG NumberOfElements, LONG FilePosition,
                         LONG *RetCount) {
     if (LONG one = 0; PutOneValue<std::int32_t>(LongBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount,
-                 PutVar(FilePosition, LongBuffer, NumberOfElements, VT_I4, BigEndianBit()));
+    return LongResult(RetCount,
+                      PutVar(FilePosition, LongBuffer, NumberOfElements, VT_I4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutFloat(VARIANT *FloatBuffer, LONG NumberOfElements, LONG FilePosition,
                          LONG *RetCount) {
     if (LONG one = 0; PutOneValue<float>(FloatBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount,
-                 PutVar(FilePosition, FloatBuffer, NumberOfElements, VT_R4, BigEndianBit()));
+    return LongResult(RetCount,
+                      PutVar(FilePosition, FloatBuffer, NumberOfElements, VT_R4, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutDouble(VARIANT *DoubleBuffer, LONG NumberOfElements, LONG FilePosition,
                           LONG *RetCount) {
     if (LONG one = 0; PutOneValue<double>(DoubleBuffer, NumberOfElements, FilePosition, &one)) {
-        return Plain(RetCount, one);
+        return LongResult(RetCount, one);
     }
-    return Plain(RetCount,
-                 PutVar(FilePosition, DoubleBuffer, NumberOfElements, VT_R8, BigEndianBit()));
+    return LongResult(RetCount,
+                      PutVar(FilePosition, DoubleBuffer, NumberOfElements, VT_R8, BigEndianBit()));
 }
 
 HRESULT Zavrix::PutVariant(VARIANT *VariantBuffer, LONG NumberOfElements, LONG FilePosition,
                            LONG *RetCount) {
-    return Plain(RetCount,
-                 PutVar(FilePosition, VariantBuffer, NumberOfElements, VT_VARIANT, BigEndianBit()));
+    return LongResult(RetCount, PutVar(FilePosition, VariantBuffer, NumberOfElements, VT_VARIANT,
+                                       BigEndianBit()));
 }
 
 HRESULT Zavrix::GetPosition(LONG *Position) {
-    return Plain(Position, Tresk::GetPosition());
+    return LongResult(Position, Tresk::GetPosition());
 }
 
 HRESULT Zavrix::SetPosition(LONG FilePosition, LONG *RetCode) {
-    return Plain(RetCode, Tresk::SetPosition(FilePosition));
+    return LongResult(RetCode, Tresk::SetPosition(FilePosition));
 }
 
 HRESULT Zavrix::Skip(LONG Offset, LONG *RetCode) {
-    return Plain(RetCode, Tresk::Skip(Offset));
+    return LongResult(RetCode, Tresk::Skip(Offset));
 }
 
 HRESULT Zavrix::GetSize(LONG *Size) {
-    return Plain(Size, Tresk::GetSize());
+    return LongResult(Size, Tresk::GetSize());
 }
 
 HRESULT Zavrix::SetSize(LONG FileSize, LONG *RetCode) {
-    return Plain(RetCode, Tresk::SetSize(FileSize));
+    return LongResult(RetCode, Tresk::SetSize(FileSize));
 }
 
 HRESULT Zavrix::Expand(LONG FilePosition, LONG BlockSize, LONG *NewSize) {
-    return Plain(NewSize, Tresk::Expand(FilePosition, BlockSize));
+    return LongResult(NewSize, Tresk::Expand(FilePosition, BlockSize));
 }
 
 HRESULT Zavrix::Shrink(LONG FilePosition, LONG BlockSize, LONG *NewSize) {
-    return Plain(NewSize, Tresk::Shrink(FilePosition, BlockSize));
+    return LongResult(NewSize, Tresk::Shrink(FilePosition, BlockSize));
 }
 
 HRESULT Zavrix::GetTransfer(LONG *Count) {
-    return Plain(Count, Tresk::GetTransfer());
+    return LongResult(Count, Tresk::GetTransfer());
 }
 
 HRESULT Zavrix::GetReadTransfer(LONG *Count) {
-    return Plain(Count, Tresk::GetReadTransfer());
+    return LongResult(Count, Tresk::GetReadTransfer());
 }
 
 HRESULT Zavrix::ClearReadTransfer() {
@@ -272,7 +277,7 @@ HRESULT Zavrix::ClearReadTransfer() {
 }
 
 HRESULT Zavrix::GetWriteTransfer(LONG *Count) {
-    return Plain(Count, Tresk::GetWriteTransfer());
+    return LongResult(Count, Tresk::GetWriteTransfer());
 }
 
 HRESULT Zavrix::ClearWriteTransfer() {
@@ -281,17 +286,17 @@ HRESULT Zavrix::ClearWriteTransfer() {
 }
 
 HRESULT Zavrix::GetActiveBufferSize(LONG *Size) {
-    return Plain(Size, Tresk::GetActiveBufferSize());
+    return LongResult(Size, Tresk::GetActiveBufferSize());
 }
 
 HRESULT Zavrix::SetActiveBufferSize(LONG Size, LONG *RetCode) {
-    return Plain(RetCode, Tresk::SetActiveBufferSize(Size));
+    return LongResult(RetCode, Tresk::SetActiveBufferSize(Size));
 }
 
 HRESULT Zavrix::GetBufferSize(LONG *Size) {
-    return Plain(Size, Tresk::GetBufferSize());
+    return LongResult(Size, Tresk::GetBufferSize());
 }
 
 HRESULT Zavrix::GetBlockSize(LONG *Size) {
-    return Plain(Size, Tresk::GetBlockSize());
+    return LongResult(Size, Tresk::GetBlockSize());
 }

@@ -2,32 +2,31 @@
 
 #include <mutex>
 
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 #include <zavrix/IZavrix.h>
 
 namespace {
 
 std::mutex cacheLock;
-ITypeInfo *cachedType = nullptr;
+winapi::Owned<ITypeInfo> cachedType;
 
 }  // namespace
 
 HRESULT GetZavrixTypeInfo(LCID lcid, ITypeInfo **type) {
     std::lock_guard<std::mutex> hold(cacheLock);
-    if (cachedType == nullptr) {
-        ITypeLib *library = nullptr;
-        HRESULT status = LoadRegTypeLib(LIBID_ZVXLIB, 1, 0, lcid, &library);
+    if (!cachedType) {
+        winapi::Owned<ITypeLib> library;
+        HRESULT status = LoadRegTypeLib(LIBID_ZVXLIB, 1, 0, lcid, library.Out());
         if (FAILED(status)) return status;
-        status = library->GetTypeInfoOfGuid(IID_IZavrix, &cachedType);
-        library->Release();
+        status = library->GetTypeInfoOfGuid(IID_IZavrix, cachedType.Out());
         if (FAILED(status)) return status;
     }
-    *type = cachedType;
+    *type = cachedType.Get();
     return S_OK;
 }
 
 void ReleaseZavrixTypeInfo() {
     std::lock_guard<std::mutex> hold(cacheLock);
-    if (cachedType != nullptr) cachedType->Release();
-    cachedType = nullptr;
+    cachedType.Reset();
 }

@@ -165,10 +165,10 @@ private:
     // Error reporting: the error object of the engine's recorded failure, and the HRESULT.
     HRESULT ReportError();
     HRESULT FailureExit();
-    // Stores an engine result; a negative one takes the failure exit.
-    HRESULT Plain(LONG *Out, LONG Result);
-    // As Plain, but "nothing found" is a result, not a failure.
-    HRESULT Found(LONG *FindPos, LONG Result);
+    // Stores an engine result of a LONG; a negative one takes the failure exit.
+    HRESULT LongResult(LONG *Out, LONG Result);
+    // As LongResult, but "nothing found" is a result, not a failure.
+    HRESULT SearchResult(LONG *FindPos, LONG Result);
     // Stores a value that cannot fail.
     template <typename Value>
     static HRESULT Report(Value *Out, Value Result);

@@ -5,6 +5,3 @@
 #include <winapi/Kernel32.h>
 #include <winapi/OleAuto.h>
 #include <winapi/PathText.h>
-
-// The engine is written against the Windows names of the file and system services.
-using namespace winapi;

@@ -13,6 +13,7 @@
 
 #include "Platform.h"
 #include "Scratch.h"
+#include "variants/VariantSource.h"
 
 namespace search {
 struct Pattern;
@@ -231,19 +232,23 @@ struct TreskCores {
                                       std::int32_t DataType, int Reading, IData<TKVarMap *> *Runs);
     static std::int32_t GetArray(Tresk &self, const VARIANT *Variant, unsigned char *Buffer,
                                  std::int32_t *Size, std::int32_t *Count, int Swap);
-    static std::int32_t SetScalar(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                  std::int32_t *Count, std::int32_t DataType, int FromRuns,
-                                  int Swap);
-    static std::int32_t SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                 std::int32_t *Count, std::int32_t DataType, int Resizable,
-                                 int FromRuns, int Swap);
+    // SetVar with its source and its flags typed: the checks of the arguments, then the scalar
+    // or the array.
+    static std::int32_t SetValues(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                  std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                  variant::Filling Filling);
+    static std::int32_t SetScalar(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                  std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                  bool Swap);
+    static std::int32_t SetArray(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                 std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                 variant::Filling Filling);
     static std::int32_t SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
-                                    void *Source, std::int32_t *Size, std::int32_t *Count,
-                                    std::int32_t DataType, int OneRunForAll, int FromRuns,
-                                    int Swap);
+                                    variant::Source Source, std::int32_t *Size, std::int32_t *Count,
+                                    std::int32_t DataType, bool OneRunForAll, bool Swap);
     static std::int32_t SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
-                                       std::int32_t Type, void *Source, std::int32_t *Size,
-                                       std::int32_t *Count, int FromRuns, int Swap);
+                                       std::int32_t Type, variant::Source Source,
+                                       std::int32_t *Size, std::int32_t *Count, bool Swap);
     static std::int32_t ReadRuns(Tresk &self, IData<TKVarMap *> *Runs, std::int32_t FilePosition,
                                  std::int32_t *Bytes, std::int32_t *Values);
     static std::int32_t FinishVariantRead(Tresk &self, std::int32_t Set, std::int32_t Arrived,

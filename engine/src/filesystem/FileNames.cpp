@@ -3,6 +3,14 @@
 
 #include "NarrowName.h"
 
+using winapi::FILE_ATTRIBUTE_DIRECTORY;
+using winapi::GetFileAttributesA;
+using winapi::GetFileAttributesW;
+using winapi::GetLastError;
+using winapi::INVALID_FILE_ATTRIBUTES;
+using winapi::IsSameFileA;
+using winapi::IsSameFileW;
+
 namespace {
 
 DWORD GetFileAttributesT(const char *name) {
@@ -14,11 +22,11 @@ DWORD GetFileAttributesT(const char16_t *name) {
 }
 
 BOOL CopyFileT(const char *source, const char *destination, BOOL failIfExists) {
-    return ::CopyFileA(source, destination, failIfExists);
+    return winapi::CopyFileA(source, destination, failIfExists);
 }
 
 BOOL CopyFileT(const char16_t *source, const char16_t *destination, BOOL failIfExists) {
-    return ::CopyFileW(source, destination, failIfExists);
+    return winapi::CopyFileW(source, destination, failIfExists);
 }
 
 BOOL IsSameFileT(const char *source, const char *destination) {
@@ -30,11 +38,11 @@ BOOL IsSameFileT(const char16_t *source, const char16_t *destination) {
 }
 
 BOOL DeleteFileT(const char *name) {
-    return ::DeleteFileA(name);
+    return winapi::DeleteFileA(name);
 }
 
 BOOL DeleteFileT(const char16_t *name) {
-    return ::DeleteFileW(name);
+    return winapi::DeleteFileW(name);
 }
 
 // 1 for a file, storing its attributes; 0 for a folder or a missing name.

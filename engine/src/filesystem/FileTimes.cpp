@@ -1,6 +1,12 @@
 // The time stamps of the bound file, in local time.
 #include "TreskCores.h"
 
+using winapi::FILETIME;
+using winapi::FileTimeToLocalFileTime;
+using winapi::FileTimeToSystemTime;
+using winapi::GetFileTime;
+using winapi::GetLastError;
+
 std::int32_t Tresk::GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *ModificationDate,
                                  SYSTEMTIME *LastAccessDate) {
     ClearError();

@@ -7,6 +7,19 @@
 
 #include "typed/TextUnits.h"
 
+using winapi::GetCurrentDirectoryA;
+using winapi::GetCurrentDirectoryW;
+using winapi::GetLastError;
+using winapi::GetModuleFileNameA;
+using winapi::GetModuleFileNameW;
+using winapi::GetSystemDirectoryA;
+using winapi::GetSystemDirectoryW;
+using winapi::GetTempPathA;
+using winapi::GetTempPathW;
+using winapi::GetWindowsDirectoryA;
+using winapi::GetWindowsDirectoryW;
+using winapi::MAX_PATH;
+
 namespace {
 
 // Room for the program's folder, terminator included.

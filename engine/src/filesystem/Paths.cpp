@@ -5,6 +5,12 @@
 
 #include "TreskCores.h"
 
+using winapi::GetFullPathNameA;
+using winapi::GetFullPathNameW;
+using winapi::MAX_PATH;
+using winapi::NormalizePathTextA;
+using winapi::NormalizePathTextW;
+
 namespace {
 
 DWORD GetFullPathNameT(const char *name, char *path) {

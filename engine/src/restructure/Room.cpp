@@ -4,6 +4,9 @@
 
 #include "TreskCores.h"
 
+using winapi::AllocateFileRange;
+using winapi::GetLastError;
+
 std::int32_t TreskCores::GrowWithRoom(Tresk &self, std::int32_t NewSize) {
     if (!self.CanWrite()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;

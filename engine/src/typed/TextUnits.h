@@ -28,12 +28,12 @@ std::int32_t CutLength(const Unit *units, std::int32_t limit) {
 // produced, 0 when the conversion fails or does not fit.
 inline int Convert(std::uint32_t codePage, const char *source, int count, char16_t *target,
                    int room) {
-    return MultiByteToWideChar(codePage, 0, source, count, target, room);
+    return winapi::MultiByteToWideChar(codePage, 0, source, count, target, room);
 }
 
 inline int Convert(std::uint32_t codePage, const char16_t *source, int count, char *target,
                    int room) {
-    return WideCharToMultiByte(codePage, 0, source, count, target, room, nullptr, nullptr);
+    return winapi::WideCharToMultiByte(codePage, 0, source, count, target, room, nullptr, nullptr);
 }
 
 }  // namespace text

@@ -148,9 +148,11 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
 
     runs.m_current = 0;
     std::int32_t used = arrived;
-    const int swap = !fromRuns && IsBigEndian();
-    const std::int32_t set = SetVar(VariantBuffer, fromRuns ? static_cast<void *>(&runs) : bytes,
-                                    &used, &count, DataType, 1, fromRuns, swap);
+    const bool swap = !fromRuns && IsBigEndian();
+    const variant::Source source =
+        fromRuns ? variant::Source::OfRuns(&runs) : variant::Source::OfBytes(bytes);
+    const std::int32_t set =
+        TreskCores::SetValues(*this, VariantBuffer, source, &used, &count, DataType, {true, swap});
     tresk_memory::Release(bytes);
     return TreskCores::FinishVariantRead(*this, set, arrived, used, count);
 }

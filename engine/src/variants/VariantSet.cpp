@@ -38,20 +38,28 @@ std::int64_t RecordUnits(const unsigned char *record, std::int64_t available, bo
 
 std::int32_t Tresk::SetVar(VARIANT *Variant, void *Source, std::int32_t *Size, std::int32_t *Count,
                            std::int32_t DataType, int Resizable, int FromRuns, int Swap) {
-    if (Variant == nullptr || Source == nullptr || Size == nullptr || Count == nullptr ||
-        (DataType & variant::kForbiddenTypeBits) || *Count <= 0 || *Size <= 0) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    }
-    if (variant::IsArray(Variant)) {
-        return TreskCores::SetArray(*this, Variant, Source, Size, Count, DataType, Resizable,
-                                    FromRuns, Swap);
-    }
-    return TreskCores::SetScalar(*this, Variant, Source, Size, Count, DataType, FromRuns, Swap);
+    const variant::Source source = FromRuns ? variant::Source::OfRuns(static_cast<Runs *>(Source))
+                                            : variant::Source::OfBytes(Source);
+    return TreskCores::SetValues(*this, Variant, source, Size, Count, DataType,
+                                 {Resizable != 0, Swap != 0});
 }
 
-std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                   std::int32_t *Count, std::int32_t DataType, int FromRuns,
-                                   int Swap) {
+std::int32_t TreskCores::SetValues(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                   std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                   variant::Filling Filling) {
+    if (Variant == nullptr || Source.Missing() || Size == nullptr || Count == nullptr ||
+        (DataType & variant::kForbiddenTypeBits) || *Count <= 0 || *Size <= 0) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
+    if (variant::IsArray(Variant)) {
+        return SetArray(self, Variant, Source, Size, Count, DataType, Filling);
+    }
+    return SetScalar(self, Variant, Source, Size, Count, DataType, Filling.swap);
+}
+
+std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                   std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                   bool Swap) {
     const std::int32_t own = variant::TypeOf(Variant);
     const bool byValue = !variant::IsByRef(Variant);
     std::int32_t type;
@@ -85,10 +93,10 @@ std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source, 
         }
     }
 
-    const unsigned char *data = static_cast<const unsigned char *>(Source);
+    const unsigned char *data = Source.bytes;
     std::int64_t available = *Size;
-    if (FromRuns) {
-        TKVarMap *run = static_cast<Runs *>(Source)->GetCurrent();
+    if (Source.FromRuns()) {
+        TKVarMap *run = Source.runs->GetCurrent();
         if (run == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
         data = static_cast<const unsigned char *>(run->m_data);
         if (data != nullptr && type == VT_BSTR) {
@@ -126,9 +134,9 @@ std::int32_t TreskCores::SetScalar(Tresk &self, VARIANT *Variant, void *Source, 
     return type;
 }
 
-std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, std::int32_t *Size,
-                                  std::int32_t *Count, std::int32_t DataType, int Resizable,
-                                  int FromRuns, int Swap) {
+std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, variant::Source Source,
+                                  std::int32_t *Size, std::int32_t *Count, std::int32_t DataType,
+                                  variant::Filling Filling) {
     const bool byValue = !variant::IsByRef(Variant);
     if (!byValue && Variant->pparray == nullptr) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -141,7 +149,7 @@ std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, s
         (declared != VT_VARIANT && !variant::Compatible(declared, type))) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    const bool resize = Resizable && !(declared == VT_VARIANT && DataType == VT_VARIANT);
+    const bool resize = Filling.resizable && !(declared == VT_VARIANT && DataType == VT_VARIANT);
 
     std::int32_t elements = 0;
     if (dimensions == 1) {
@@ -183,8 +191,8 @@ std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, s
     const std::int32_t result =
         declared == VT_VARIANT
             ? SetElements(self, static_cast<VARIANT *>(data), elements, Source, Size, Count,
-                          DataType, FromRuns && resize, FromRuns, Swap)
-            : SetTypedValues(self, data, elements, type, Source, Size, Count, FromRuns, Swap);
+                          DataType, Source.FromRuns() && resize, Filling.swap)
+            : SetTypedValues(self, data, elements, type, Source, Size, Count, Filling.swap);
     if (const HRESULT hr = SafeArrayUnaccessData(array); FAILED(hr)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, hr);
     }
@@ -195,10 +203,10 @@ std::int32_t TreskCores::SetArray(Tresk &self, VARIANT *Variant, void *Source, s
 // except when one run holds a value for every element (OneRunForAll): then they take its values
 // in turn.
 std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_t Length,
-                                     void *Source, std::int32_t *Size, std::int32_t *Count,
-                                     std::int32_t DataType, int OneRunForAll, int FromRuns,
-                                     int Swap) {
-    Runs *runs = FromRuns ? static_cast<Runs *>(Source) : nullptr;
+                                     variant::Source Source, std::int32_t *Size,
+                                     std::int32_t *Count, std::int32_t DataType, bool OneRunForAll,
+                                     bool Swap) {
+    Runs *runs = Source.runs;
     TKVarMap *shared = OneRunForAll ? runs->GetCurrent() : nullptr;
     if (OneRunForAll && shared == nullptr)
         return self.MapError(ZVX_FAILURE_INTERNAL, runs->m_lastError);
@@ -208,7 +216,7 @@ std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_
     bool first = true;
     for (std::int32_t i = 0; i < Length && values < *Count && used < *Size; ++i) {
         if (!OneRunForAll && variant::HoldsNoValues(&Elements[i])) continue;
-        if (FromRuns && !OneRunForAll && !first) {
+        if (Source.FromRuns() && !OneRunForAll && !first) {
             const std::int32_t moved = runs->MoveNext();
             if (moved == -1) {
                 result = self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
@@ -231,10 +239,11 @@ std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_
             }
             left = static_cast<std::int32_t>(
                 variant::RecordSize(std::max(variant::LoadCount(record, false), 0)));
-            type = self.SetVar(&Elements[i], record, &left, &wanted, DataType, 0, 0, 0);
+            type = SetValues(self, &Elements[i], variant::Source::OfBytes(record), &left, &wanted,
+                             DataType, {});
         } else {
-            void *source = FromRuns ? Source : static_cast<unsigned char *>(Source) + used;
-            type = self.SetVar(&Elements[i], source, &left, &wanted, DataType, 0, FromRuns, Swap);
+            type = SetValues(self, &Elements[i], Source.After(used), &left, &wanted, DataType,
+                             {false, Swap});
         }
         if (type < 0) {
             result = type;
@@ -254,13 +263,13 @@ std::int32_t TreskCores::SetElements(Tresk &self, VARIANT *Elements, std::int32_
 
 // Sets `Length` typed values of an array from the bytes of Source or from the current run.
 std::int32_t TreskCores::SetTypedValues(Tresk &self, void *Values, std::int32_t Length,
-                                        std::int32_t Type, void *Source, std::int32_t *Size,
-                                        std::int32_t *Count, int FromRuns, int Swap) {
+                                        std::int32_t Type, variant::Source Source,
+                                        std::int32_t *Size, std::int32_t *Count, bool Swap) {
     std::int32_t count = std::min(*Count, Length);
-    const unsigned char *data = static_cast<const unsigned char *>(Source);
+    const unsigned char *data = Source.bytes;
     unsigned char *const *records = nullptr;
-    if (FromRuns) {
-        Runs *runs = static_cast<Runs *>(Source);
+    if (Source.FromRuns()) {
+        Runs *runs = Source.runs;
         TKVarMap *run = runs->GetCurrent();
         if (run == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, runs->m_lastError);
         count = std::min(count, run->m_count);
@@ -275,10 +284,10 @@ std::int32_t TreskCores::SetTypedValues(Tresk &self, void *Values, std::int32_t 
     if (Type == VT_BSTR) {
         BSTR *strings = static_cast<BSTR *>(Values);
         for (std::int32_t i = 0; i < count; ++i) {
-            const unsigned char *record = FromRuns ? records[i] : data + used;
+            const unsigned char *record = Source.FromRuns() ? records[i] : data + used;
             if (record == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
             const std::int64_t units =
-                RecordUnits(record, FromRuns ? INT64_MAX : *Size - used, Swap);
+                RecordUnits(record, Source.FromRuns() ? INT64_MAX : *Size - used, Swap);
             if (units < 0) {
                 count = i;
                 break;

@@ -6,6 +6,27 @@
 
 #include "filesystem/NarrowName.h"
 
+using winapi::CloseHandle;
+using winapi::CreateFileA;
+using winapi::CreateFileW;
+using winapi::FILE_ATTRIBUTE_NORMAL;
+using winapi::FILE_CURRENT;
+using winapi::FlushFileBuffers;
+using winapi::GENERIC_READ;
+using winapi::GENERIC_WRITE;
+using winapi::GetFullPathNameA;
+using winapi::GetFullPathNameW;
+using winapi::GetLastError;
+using winapi::GetTickCount;
+using winapi::MAX_PATH;
+using winapi::MultiByteToWideChar;
+using winapi::OPEN_ALWAYS;
+using winapi::OPEN_EXISTING;
+using winapi::SetFilePointer;
+using winapi::SetLastError;
+using winapi::Sleep;
+using winapi::WideCharToMultiByte;
+
 namespace {
 
 HANDLE CreateFileT(const char *name, DWORD access, DWORD disposition) {

@@ -1,6 +1,13 @@
 // Failure state: the code and Windows error number of the last failure, and their description.
 #include "TreskCores.h"
 
+using winapi::FORMAT_MESSAGE_ALLOCATE_BUFFER;
+using winapi::FORMAT_MESSAGE_FROM_SYSTEM;
+using winapi::FormatMessageA;
+using winapi::FormatMessageW;
+using winapi::LocalFree;
+using winapi::MultiByteToWideChar;
+
 namespace {
 
 constexpr char kNoMessage[] = "Unable to obtain Windows error message.";

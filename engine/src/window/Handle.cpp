@@ -6,6 +6,12 @@
 
 #include "TreskCores.h"
 
+using winapi::FILE_BEGIN;
+using winapi::OVERLAPPED;
+using winapi::ReadFile;
+using winapi::SetFilePointer;
+using winapi::WriteFile;
+
 void TreskCores::TrackHandle(Tresk &self, bool Tracked, std::int32_t At) {
     self.m_handleTracked = Tracked;
     self.m_handleAt = Tracked ? At : -1;

@@ -3,6 +3,10 @@
 
 #include "TreskCores.h"
 
+using winapi::GetVersionExA;
+using winapi::OSVERSIONINFOA;
+using winapi::VER_PLATFORM_WIN32_NT;
+
 Tresk::Tresk() {
     OSVERSIONINFOA version{};
     version.dwOSVersionInfoSize = sizeof(version);

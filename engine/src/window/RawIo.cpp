@@ -3,6 +3,8 @@
 
 #include "TreskCores.h"
 
+using winapi::GetLastError;
+
 // Reads up to Length bytes at Offset; *Got receives the bytes read.
 std::int32_t TreskCores::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
                                  std::int32_t Length, std::int32_t *Got) {

@@ -4,6 +4,10 @@
 
 #include "TreskCores.h"
 
+using winapi::GetFileSize;
+using winapi::GetLastError;
+using winapi::SetEndOfFile;
+
 // The larger of the system's size as last learnt and the end of the window: bytes put in the
 // window count before they are written.
 std::int32_t TreskCores::LogicalSize(Tresk &self) {

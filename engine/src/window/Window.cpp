@@ -5,6 +5,8 @@
 
 #include "TreskCores.h"
 
+using winapi::GetLastError;
+
 // Empties the window so that it starts at the current position, writing it back when dirty.
 std::int32_t TreskCores::RetireWindow(Tresk &self) {
     if (self.m_window.IsDirty()) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "RandomBytes.h"
+#include "support/RandomBytes.h"
 #include "SearchTest.h"
 
 namespace {

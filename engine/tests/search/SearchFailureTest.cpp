@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "RandomBytes.h"
-#include "SearchTest.h"
 #include <testkit/Variant.h>
-#include "support/AllocationHook.h"
+#include "SearchTest.h"
+#include "support/AllocationSweep.h"
+#include "support/RandomBytes.h"
 
 namespace {
 
@@ -100,21 +100,17 @@ TEST_F(EngineSearchFailure, EveryAllocationThatFailsIsAFailure) {
         SCOPED_TRACE(c.name);
         OpenWith({'x', 3, 0, 0, 0, 'A', 'B', 'C', 0, 0, 0, 2, 0, 'a', 0, 'b', 0}, c.mode);
         ASSERT_EQ(c.search(m_file), c.found);
-        for (std::uint64_t nth = 1;; ++nth) {
-            SCOPED_TRACE(::testing::Message() << "allocation " << nth);
-            std::int32_t result;
-            std::uint64_t allocations;
-            {
-                allochook::Scope failing(nth);
-                result = c.search(m_file);
-                allocations = allochook::Allocations();
-            }
-            if (allocations < nth) {
-                EXPECT_EQ(result, c.found) << "all allocations tried";
-                break;
-            }
-            EXPECT_TRUE(FailedWith(m_file, result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
-        }
+        allochook::FailEachAllocation(
+            [] {}, [&] { return c.search(m_file); },
+            [&](const allochook::FailingRun &run) {
+                if (run.Granted()) {
+                    EXPECT_EQ(run.result, c.found) << "all allocations tried";
+                    return false;
+                }
+                EXPECT_TRUE(
+                    FailedWith(m_file, run.result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
+                return true;
+            });
         EXPECT_EQ(m_file.GetPosition(), 0);
     }
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TypedTest.h"
-#include "support/AllocationHook.h"
+#include "support/AllocationSweep.h"
 
 namespace {
 
@@ -34,22 +34,15 @@ protected:
     // pass `afterFailure`. Returns the number of failing runs.
     static int FailEachAllocation(Tresk &file, const std::function<std::int32_t()> &call,
                                   const std::function<void()> &afterFailure) {
-        int failures = 0;
-        for (std::uint64_t nth = 1;; ++nth) {
-            SCOPED_TRACE(::testing::Message() << "allocation " << nth << " fails");
-            std::int32_t result;
-            bool reached;
-            {
-                allochook::Scope failing(nth);
-                result = call();
-                reached = allochook::Allocations() >= nth;
-            }
-            if (!reached) break;
-            ++failures;
-            EXPECT_TRUE(FailedWith(file, result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
-            afterFailure();
-        }
-        return failures;
+        const allochook::FailingRun last = allochook::FailEachAllocation(
+            [] {}, call,
+            [&](const allochook::FailingRun &run) {
+                if (run.Granted()) return false;
+                EXPECT_TRUE(FailedWith(file, run.result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
+                afterFailure();
+                return true;
+            });
+        return static_cast<int>(last.nth - 1);
     }
 };
 

@@ -5,7 +5,7 @@
 #include <tresk/IData.h>
 
 #include "EngineTest.h"
-#include "support/AllocationHook.h"
+#include "support/AllocationSweep.h"
 
 namespace {
 
@@ -163,43 +163,38 @@ TEST_F(EngineTypedCollector, EachAllocationOfATerminatedReadFailsCleanly) {
         Tresk file;
         InitializeAndOpen(file, MakeLongText(r.width), ZVX_MODE_RDWR_CLOSE, kSmallWindow);
         const bool wide = (r.width == 2) != r.converted;
-        std::uint64_t failures = 0;
-        for (std::uint64_t nth = 1;; ++nth) {
-            SCOPED_TRACE(::testing::Message() << "allocation " << nth << " fails");
-            char *narrowText = nullptr;
-            char16_t *wideText = nullptr;
-            std::int32_t result;
-            std::uint64_t made;
-            std::int64_t live;
-            {
-                allochook::Scope failing(nth);
-                if (r.width == 1) {
-                    result = wide ? file.GetTextAlloc(&wideText, -1, 0, ZVX_TEXT_NULLTERM)
-                                  : file.GetTextAlloc(&narrowText, -1, 0, ZVX_TEXT_NULLTERM);
-                } else {
-                    result = wide ? file.GetUnicodeTextAlloc(&wideText, -1, 0, ZVX_TEXT_NULLTERM)
-                                  : file.GetUnicodeTextAlloc(&narrowText, -1, 0, ZVX_TEXT_NULLTERM);
+        char *narrowText = nullptr;
+        char16_t *wideText = nullptr;
+        const auto read = [&] {
+            narrowText = nullptr;
+            wideText = nullptr;
+            if (r.width == 1) {
+                return wide ? file.GetTextAlloc(&wideText, -1, 0, ZVX_TEXT_NULLTERM)
+                            : file.GetTextAlloc(&narrowText, -1, 0, ZVX_TEXT_NULLTERM);
+            }
+            return wide ? file.GetUnicodeTextAlloc(&wideText, -1, 0, ZVX_TEXT_NULLTERM)
+                        : file.GetUnicodeTextAlloc(&narrowText, -1, 0, ZVX_TEXT_NULLTERM);
+        };
+        const allochook::FailingRun last = allochook::FailEachAllocation(
+            [] {}, read,
+            [&](const allochook::FailingRun &run) {
+                if (run.Granted()) {
+                    EXPECT_EQ(run.result, 301);
+                    const std::u16string text = wide ? std::u16string(wideText)
+                                                     : std::u16string(narrowText, narrowText + 300);
+                    EXPECT_EQ(text, Expected());
+                    EXPECT_EQ(run.liveBlocks, 1) << "only the output is left, for the caller";
+                    ::operator delete(wideText);
+                    ::operator delete(narrowText);
+                    return false;
                 }
-                made = allochook::Allocations();
-                live = allochook::LiveBlocks();
-            }
-            if (made < nth) {
-                EXPECT_EQ(result, 301);
-                const std::u16string text =
-                    wide ? std::u16string(wideText) : std::u16string(narrowText, narrowText + 300);
-                EXPECT_EQ(text, Expected());
-                EXPECT_EQ(live, 1) << "only the output is left, for the caller";
-                ::operator delete(wideText);
-                ::operator delete(narrowText);
-                break;
-            }
-            ++failures;
-            EXPECT_TRUE(FailedWith(file, result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
-            EXPECT_EQ(live, 0);
-            EXPECT_EQ(narrowText, nullptr);
-            EXPECT_EQ(wideText, nullptr);
-        }
-        EXPECT_EQ(failures, r.allocations);
+                EXPECT_TRUE(FailedWith(file, run.result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
+                EXPECT_EQ(run.liveBlocks, 0);
+                EXPECT_EQ(narrowText, nullptr);
+                EXPECT_EQ(wideText, nullptr);
+                return true;
+            });
+        EXPECT_EQ(last.nth - 1, r.allocations);
     }
 }
 

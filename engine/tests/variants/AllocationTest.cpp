@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VariantTest.h"
-#include "support/AllocationHook.h"
+#include "support/AllocationSweep.h"
 
 namespace {
 
@@ -18,22 +18,18 @@ using EngineVariantAllocation = VariantTest;
 // succeed; every run before it must fail with -1 / 14. Returns the allocations of the last run.
 template <typename Prepare, typename Call>
 std::uint64_t ExpectEachAllocationToFail(Tresk &object, Prepare prepare, Call call) {
-    for (std::uint64_t n = 1;; ++n) {
-        prepare();
-        std::int32_t result;
-        std::uint64_t allocations;
-        {
-            allochook::Scope failing(n);
-            result = call();
-            allocations = allochook::Allocations();
-        }
-        if (allocations < n) {
-            EXPECT_GE(result, 0) << "with every allocation granted";
-            return allocations;
-        }
-        EXPECT_TRUE(FailedWith(object, result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY))
-            << "allocation " << n << " failing";
-    }
+    return allochook::FailEachAllocation(
+               prepare, call,
+               [&](const allochook::FailingRun &run) {
+                   if (run.Granted()) {
+                       EXPECT_GE(run.result, 0) << "with every allocation granted";
+                       return false;
+                   }
+                   EXPECT_TRUE(
+                       FailedWith(object, run.result, ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY));
+                   return true;
+               })
+        .allocations;
 }
 
 TEST_F(EngineVariantAllocation, PutVariantWithoutMemoryWritesNothing) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "EngineTest.h"
-#include "RandomBytes.h"
+#include "support/RandomBytes.h"
 
 constexpr std::int32_t kChunk = 0x100000;  // the largest chunk a move takes at once
 
