@@ -9,6 +9,7 @@
 // Versions and locales are hexadecimal.
 #include <winapi/ComErrors.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 
 #include <cstdio>
@@ -67,17 +68,18 @@ bool IsAutomationInterface(const TYPEATTR &attributes) {
 LONG RegisterInterfaces(Store *store, ITypeLib *library, const std::string &libid,
                         const std::string &version) {
     for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
-        ITypeInfo *type = nullptr;
-        if (FAILED(library->GetTypeInfo(i, &type))) return ERROR_CANTREAD;
+        winapi::Owned<ITypeInfo> type;
+        if (FAILED(library->GetTypeInfo(i, type.Out()))) return ERROR_CANTREAD;
         TYPEATTR *attributes = nullptr;
-        BSTR name = nullptr;
+        winapi::OwnedBstr name;
         LONG status = ERROR_CANTREAD;
         if (SUCCEEDED(type->GetTypeAttr(&attributes)) &&
-            SUCCEEDED(type->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr))) {
+            SUCCEEDED(
+                type->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr))) {
             status = ERROR_SUCCESS;
             if (IsAutomationInterface(*attributes)) {
                 std::string key = "Interface\\" + com::GuidText(attributes->guid);
-                status = Write(store, key, "", Utf8(name));
+                status = Write(store, key, "", Utf8(name.Get()));
                 if (status == ERROR_SUCCESS)
                     status = Write(store, key + "\\ProxyStubClsid32", "", kAutomationProxy);
                 if (status == ERROR_SUCCESS) status = Write(store, key + "\\TypeLib", "", libid);
@@ -85,9 +87,7 @@ LONG RegisterInterfaces(Store *store, ITypeLib *library, const std::string &libi
                     status = Write(store, key + "\\TypeLib", "Version", version);
             }
         }
-        SysFreeString(name);
         if (attributes != nullptr) type->ReleaseTypeAttr(attributes);
-        type->Release();
         if (status != ERROR_SUCCESS) return status;
     }
     return ERROR_SUCCESS;
@@ -95,12 +95,11 @@ LONG RegisterInterfaces(Store *store, ITypeLib *library, const std::string &libi
 
 LONG RegisterLibrary(Store *store, ITypeLib *library, const TLIBATTR &attributes,
                      const std::string &path, const std::string &helpFolder) {
-    BSTR name = nullptr;
-    BSTR doc = nullptr;
-    if (FAILED(library->GetDocumentation(-1, &name, &doc, nullptr, nullptr))) return ERROR_CANTREAD;
-    std::string title = Utf8(doc).empty() ? Utf8(name) : Utf8(doc);
-    SysFreeString(name);
-    SysFreeString(doc);
+    winapi::OwnedBstr name;
+    winapi::OwnedBstr doc;
+    if (FAILED(library->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr)))
+        return ERROR_CANTREAD;
+    std::string title = Utf8(doc.Get()).empty() ? Utf8(name.Get()) : Utf8(doc.Get());
     std::string libid = com::GuidText(attributes.guid);
     std::string version = VersionText(attributes.wMajorVerNum, attributes.wMinorVerNum);
     std::string key = "TypeLib\\" + libid + "\\" + version;
@@ -116,14 +115,14 @@ LONG RegisterLibrary(Store *store, ITypeLib *library, const TLIBATTR &attributes
 
 // Removes Interface\{iid} of each interface of the library at `path` that names this library.
 LONG UnregisterInterfaces(Store *store, const std::string &path, const std::string &libid) {
-    ITypeLib *library = nullptr;
-    if (path.empty() || FAILED(LoadTypeLib(com::ToUtf16(path).c_str(), &library)))
+    winapi::Owned<ITypeLib> library;
+    if (path.empty() || FAILED(LoadTypeLib(com::ToUtf16(path).c_str(), library.Out())))
         return ERROR_SUCCESS;
     LONG status = ERROR_SUCCESS;
     for (UINT i = 0; i < library->GetTypeInfoCount() && status == ERROR_SUCCESS; ++i) {
-        ITypeInfo *type = nullptr;
+        winapi::Owned<ITypeInfo> type;
         TYPEATTR *attributes = nullptr;
-        if (FAILED(library->GetTypeInfo(i, &type))) continue;
+        if (FAILED(library->GetTypeInfo(i, type.Out()))) continue;
         if (SUCCEEDED(type->GetTypeAttr(&attributes))) {
             std::string key = "Interface\\" + com::GuidText(attributes->guid);
             std::string owner;
@@ -132,9 +131,7 @@ LONG UnregisterInterfaces(Store *store, const std::string &path, const std::stri
                 status = DeleteTree(store, key);
             type->ReleaseTypeAttr(attributes);
         }
-        type->Release();
     }
-    library->Release();
     return status;
 }
 
