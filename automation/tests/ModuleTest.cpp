@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <winapi/Owners.h>
 #include <winapi/Registry.h>
 
 #include "ZavrixFixture.h"
@@ -27,9 +28,9 @@ public:
         return Get<DllGetClassObjectFunction>("DllGetClassObject")(clsid, riid, ppv);
     }
     HRESULT CanUnloadNow() const { return Get<DllCanUnloadNowFunction>("DllCanUnloadNow")(); }
-    IClassFactory *Factory() const {
-        IClassFactory *factory = nullptr;
-        GetClassObject(CLSID_Zavrix, IID_IClassFactory, reinterpret_cast<void **>(&factory));
+    winapi::Owned<IClassFactory> Factory() const {
+        winapi::Owned<IClassFactory> factory;
+        GetClassObject(CLSID_Zavrix, IID_IClassFactory, factory.OutVoid());
         return factory;
     }
 
@@ -101,83 +102,76 @@ TEST_F(ModuleTest, TheClassFactoryIsCachedAndAsksForKnownClassesOnly) {
     EXPECT_EQ(unknown, nullptr);
     EXPECT_EQ(module_.GetClassObject(CLSID_Zavrix, IID_IDispatch, &unknown), E_NOINTERFACE);
     EXPECT_EQ(module_.GetClassObject(CLSID_Zavrix, IID_IClassFactory, nullptr), E_POINTER);
-    IClassFactory *first = module_.Factory();
-    IClassFactory *second = module_.Factory();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, second);
-    second->Release();
-    first->Release();
+    const winapi::Owned<IClassFactory> first = module_.Factory();
+    const winapi::Owned<IClassFactory> second = module_.Factory();
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_EQ(first.Get(), second.Get());
 }
 
 TEST_F(ModuleTest, TheModuleCanUnloadWhenNothingHoldsIt) {
     zavrix_->Release();
     zavrix_ = nullptr;
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
-    IClassFactory *factory = module_.Factory();
+    winapi::Owned<IClassFactory> factory = module_.Factory();
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a client's reference to the factory
-    IZavrix *object = nullptr;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZavrix, reinterpret_cast<void **>(&object)),
-              S_OK);
-    factory->Release();
+    winapi::Owned<IZavrix> object;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZavrix, object.OutVoid()), S_OK);
+    factory.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a live object
-    object->Release();
+    object.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
     factory = module_.Factory();
     EXPECT_EQ(factory->LockServer(TRUE), S_OK);
-    factory->Release();
+    factory.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a lock
     factory = module_.Factory();
     EXPECT_EQ(factory->LockServer(FALSE), S_OK);
-    factory->Release();
+    factory.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ModuleTest, ObjectsAreCreatedForEveryInterfaceTheyHave) {
-    IClassFactory *factory = module_.Factory();
+    const winapi::Owned<IClassFactory> factory = module_.Factory();
     void *object = reinterpret_cast<void *>(1);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
-    ISupportErrorInfo *support = nullptr;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISupportErrorInfo,
-                                      reinterpret_cast<void **>(&support)),
-              S_OK);
+    winapi::Owned<ISupportErrorInfo> support;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISupportErrorInfo, support.OutVoid()), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IZavrix), S_OK);
-    IZavrix *zavrix = nullptr;
-    ASSERT_EQ(support->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
-    IUnknown *viaDispatch = nullptr;
-    zavrix->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&viaDispatch));
-    EXPECT_EQ(viaDispatch, static_cast<IUnknown *>(zavrix));
-    viaDispatch->Release();
-    zavrix->Release();
-    EXPECT_EQ(support->Release(), 0u);
-    factory->Release();
+    winapi::Owned<IZavrix> zavrix;
+    ASSERT_EQ(support->QueryInterface(IID_IZavrix, zavrix.OutVoid()), S_OK);
+    winapi::Owned<IUnknown> viaDispatch;
+    zavrix->QueryInterface(IID_IDispatch, viaDispatch.OutVoid());
+    EXPECT_EQ(viaDispatch.Get(), static_cast<IUnknown *>(zavrix.Get()));
+    viaDispatch.Reset();
+    zavrix.Reset();
+    EXPECT_EQ(support.Take()->Release(), 0u);
 }
 
 TEST_F(ModuleTest, AggregatesAreMadeForIUnknownOnly) {
-    IClassFactory *factory = module_.Factory();
+    winapi::Owned<IClassFactory> factory = module_.Factory();
     Outer outer;
     void *object = reinterpret_cast<void *>(1);
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(object, nullptr);
-    IUnknown *inner = nullptr;
-    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void **>(&inner)),
-              S_OK);
-    IZavrix *zavrix = nullptr;
-    ASSERT_EQ(inner->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
+    winapi::Owned<IUnknown> inner;
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.OutVoid()), S_OK);
+    winapi::Owned<IZavrix> zavrix;
+    ASSERT_EQ(inner->QueryInterface(IID_IZavrix, zavrix.OutVoid()), S_OK);
     EXPECT_EQ(outer.references, 2u);  // the interface counts on the outer object
-    IUnknown *identity = nullptr;
-    zavrix->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity));
-    EXPECT_EQ(identity, &outer);
-    identity->Release();
+    winapi::Owned<IUnknown> identity;
+    zavrix->QueryInterface(IID_IUnknown, identity.OutVoid());
+    EXPECT_EQ(identity.Get(), &outer);
+    identity.Reset();
     LONG result = 0;
     EXPECT_EQ(zavrix->Initialize(ZVX_MODE_READ, 512, &result), S_OK);
     EXPECT_EQ(result, 0);
-    zavrix->Release();
+    zavrix.Reset();
     EXPECT_EQ(outer.references, 1u);
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
-    EXPECT_EQ(inner->Release(), 0u);
-    factory->Release();
+    EXPECT_EQ(inner.Take()->Release(), 0u);
+    factory.Reset();
     zavrix_->Release();
     zavrix_ = nullptr;
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
@@ -186,12 +180,10 @@ TEST_F(ModuleTest, AggregatesAreMadeForIUnknownOnly) {
 // Every interface of the aggregated object answers QueryInterface as the aggregate does, and
 // counts its references on it.
 TEST_F(ModuleTest, AnAggregatedObjectAnswersAsItsOuterObject) {
-    IClassFactory *factory = module_.Factory();
-    auto *outer = new Aggregator(factory);
-    factory->Release();
+    auto *outer = new Aggregator(module_.Factory().Get());
     ASSERT_NE(outer->inner, nullptr);
-    IZavrix *zavrix = nullptr;
-    ASSERT_EQ(outer->QueryInterface(IID_IZavrix, reinterpret_cast<void **>(&zavrix)), S_OK);
+    winapi::Owned<IZavrix> zavrix;
+    ASSERT_EQ(outer->QueryInterface(IID_IZavrix, zavrix.OutVoid()), S_OK);
     EXPECT_EQ(outer->references, 2u);
     const struct {
         const char *name;
@@ -203,17 +195,15 @@ TEST_F(ModuleTest, AnAggregatedObjectAnswersAsItsOuterObject) {
                       {"IClassFactory", IID_IClassFactory}};
     for (const auto &asked : interfaces) {
         SCOPED_TRACE(asked.name);
-        void *fromOuter = nullptr;
-        void *fromInner = nullptr;
-        const HRESULT outerStatus = outer->QueryInterface(asked.iid, &fromOuter);
-        EXPECT_EQ(zavrix->QueryInterface(asked.iid, &fromInner), outerStatus);
-        EXPECT_EQ(fromInner, fromOuter);
-        if (fromOuter != nullptr) static_cast<IUnknown *>(fromOuter)->Release();
-        if (fromInner != nullptr) static_cast<IUnknown *>(fromInner)->Release();
+        winapi::Owned<IUnknown> fromOuter;
+        winapi::Owned<IUnknown> fromInner;
+        const HRESULT outerStatus = outer->QueryInterface(asked.iid, fromOuter.OutVoid());
+        EXPECT_EQ(zavrix->QueryInterface(asked.iid, fromInner.OutVoid()), outerStatus);
+        EXPECT_EQ(fromInner.Get(), fromOuter.Get());
     }
     EXPECT_EQ(zavrix->AddRef(), 3u);
     EXPECT_EQ(zavrix->Release(), 2u);
-    EXPECT_EQ(zavrix->Release(), 1u);
+    EXPECT_EQ(zavrix.Take()->Release(), 1u);
     zavrix_->Release();
     zavrix_ = nullptr;
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
@@ -262,18 +252,14 @@ TEST_F(ModuleTest, DispatchNeedsTheRegisteredLibrary) {
     zavrix_->Release();
     zavrix_ = nullptr;
     CoFreeUnusedLibraries();
-    IClassFactory *factory = module_.Factory();
-    IZavrix *object = nullptr;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZavrix, reinterpret_cast<void **>(&object)),
-              S_OK);
-    factory->Release();
+    winapi::Owned<IZavrix> object;
+    ASSERT_EQ(module_.Factory()->CreateInstance(nullptr, IID_IZavrix, object.OutVoid()), S_OK);
     Outcome outcome;
-    Call(object, u"GetMode", {}, {}, outcome);
+    Call(object.Get(), u"GetMode", {}, {}, outcome);
     EXPECT_EQ(outcome.status, TYPE_E_LIBNOTREGISTERED);
     UINT count = 0;
     EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
-    object->Release();
 }
 
 // A module in a folder whose name has a quote registers that path, and the tool says so.
@@ -309,8 +295,8 @@ TEST_F(ModuleTest, TheLibraryComesFromTheTlbWhenTheModuleHasNone) {
     const std::string strip = "objcopy --remove-section=.tresk_typelib \"" +
                               std::string(ZAVRIX_PATH) + "\" \"" + module + "\"";
     ASSERT_EQ(std::system(strip.c_str()), 0);
-    ITypeLib *library = nullptr;
-    ASSERT_NE(LoadTypeLib(Wide(module).c_str(), &library), S_OK);
+    winapi::Owned<ITypeLib> library;
+    ASSERT_NE(LoadTypeLib(Wide(module).c_str(), library.Out()), S_OK);
     EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), TYPE_E_CANTLOADLIBRARY);
     std::filesystem::copy_file(ZAVRIX_TLB, folder_.Path("bare.tlb"));
     EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), S_OK);

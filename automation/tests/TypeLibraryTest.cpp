@@ -1,5 +1,6 @@
 // The type library as the module carries it: its types in order, every method with its
 // dispatch identifier, help string and parameter names, the defaults and the constants.
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 
 #include "ZavrixFixture.h"
@@ -93,19 +94,18 @@ class TypeLibraryTest : public ZavrixFixture {
 protected:
     void SetUp() override {
         ZavrixFixture::SetUp();
-        ASSERT_EQ(LoadTypeLib(Wide(ZAVRIX_PATH).c_str(), &library_), S_OK);
-        ASSERT_EQ(library_->GetTypeInfoOfGuid(IID_IZavrix, &interface_), S_OK);
+        ASSERT_EQ(LoadTypeLib(Wide(ZAVRIX_PATH).c_str(), library_.Out()), S_OK);
+        ASSERT_EQ(library_->GetTypeInfoOfGuid(IID_IZavrix, interface_.Out()), S_OK);
     }
     void TearDown() override {
-        if (interface_ != nullptr) interface_->Release();
-        if (library_ != nullptr) library_->Release();
+        interface_.Reset();
+        library_.Reset();
         ZavrixFixture::TearDown();
     }
 
     static std::u16string Take(BSTR text) {
-        std::u16string taken = text != nullptr ? text : u"";
-        SysFreeString(text);
-        return taken;
+        const winapi::OwnedBstr owned(text);
+        return owned ? owned.Get() : u"";
     }
 
     // The member's parameter names, separated by commas.
@@ -121,8 +121,8 @@ protected:
         return joined;
     }
 
-    ITypeLib *library_ = nullptr;
-    ITypeInfo *interface_ = nullptr;
+    winapi::Owned<ITypeLib> library_;
+    winapi::Owned<ITypeInfo> interface_;
 };
 
 TEST_F(TypeLibraryTest, TheLibraryHoldsTheClassTheInterfaceAndEightEnumerations) {
@@ -239,8 +239,8 @@ TEST_F(TypeLibraryTest, EnumerationsHoldTheEngineValues) {
     };
     const UINT constants[] = {6, 4, 16, 1, 4, 7, 13, 5};
     for (UINT type = 2; type < 10; ++type) {
-        ITypeInfo *info = nullptr;
-        ASSERT_EQ(library_->GetTypeInfo(type, &info), S_OK);
+        winapi::Owned<ITypeInfo> info;
+        ASSERT_EQ(library_->GetTypeInfo(type, info.Out()), S_OK);
         TYPEATTR *attribute = nullptr;
         info->GetTypeAttr(&attribute);
         EXPECT_EQ(attribute->cVars, constants[type - 2]) << type;
@@ -251,23 +251,21 @@ TEST_F(TypeLibraryTest, EnumerationsHoldTheEngineValues) {
             for (UINT i = 0; i < attribute->cVars; ++i) {
                 VARDESC *var = nullptr;
                 info->GetVarDesc(i, &var);
-                BSTR name = nullptr, help = nullptr;
-                info->GetDocumentation(var->memid, &name, &help, nullptr, nullptr);
+                BSTR name = nullptr;
+                winapi::OwnedBstr help;
+                info->GetDocumentation(var->memid, &name, help.Out(), nullptr, nullptr);
                 if (Take(name) == row.name) {
                     found = true;
                     EXPECT_EQ(var->varkind, VAR_CONST);
                     EXPECT_EQ(var->lpvarValue->vt, VT_I4);
                     EXPECT_EQ(var->lpvarValue->lVal, row.value);
-                    EXPECT_EQ(Take(help), row.help);
-                } else {
-                    SysFreeString(help);
+                    EXPECT_EQ(Take(help.Take()), row.help);
                 }
                 info->ReleaseVarDesc(var);
             }
             EXPECT_TRUE(found);
         }
         info->ReleaseTypeAttr(attribute);
-        info->Release();
     }
 }
 

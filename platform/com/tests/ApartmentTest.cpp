@@ -3,6 +3,7 @@
 #include <winapi/ComRuntime.h>
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 #include <thread>
 
@@ -21,42 +22,39 @@ TEST(Apartment, EntriesCountAndTheModelStays) {
 }
 
 TEST(ErrorObject, FieldsAndThreadOwnership) {
-    ICreateErrorInfo *created = nullptr;
-    ASSERT_EQ(CreateErrorInfo(&created), S_OK);
+    winapi::Owned<ICreateErrorInfo> created;
+    ASSERT_EQ(CreateErrorInfo(created.Out()), S_OK);
     created->SetGUID(IID_IDispatch);
     created->SetSource(const_cast<LPOLESTR>(u"Source"));
     created->SetDescription(const_cast<LPOLESTR>(u"What went wrong.\r\n"));
     created->SetHelpContext(7);
-    IErrorInfo *error = nullptr;
-    ASSERT_EQ(created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void **>(&error)), S_OK);
-    created->Release();
-    ASSERT_EQ(SetErrorInfo(0, error), S_OK);
-    error->Release();
+    winapi::Owned<IErrorInfo> error;
+    ASSERT_EQ(created->QueryInterface(IID_IErrorInfo, error.OutVoid()), S_OK);
+    created.Reset();
+    ASSERT_EQ(SetErrorInfo(0, error.Get()), S_OK);
+    error.Reset();
 
     std::thread([] {
-        IErrorInfo *other = nullptr;
-        EXPECT_EQ(GetErrorInfo(0, &other), S_FALSE);
-        EXPECT_EQ(other, nullptr);
+        winapi::Owned<IErrorInfo> other;
+        EXPECT_EQ(GetErrorInfo(0, other.Out()), S_FALSE);
+        EXPECT_EQ(other.Get(), nullptr);
     }).join();
 
-    IErrorInfo *current = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &current), S_OK);
-    BSTR source = nullptr;
-    BSTR description = nullptr;
+    winapi::Owned<IErrorInfo> current;
+    ASSERT_EQ(GetErrorInfo(0, current.Out()), S_OK);
+    winapi::OwnedBstr source;
+    winapi::OwnedBstr description;
     GUID guid;
     DWORD context = 0;
-    current->GetSource(&source);
-    current->GetDescription(&description);
+    current->GetSource(source.Out());
+    current->GetDescription(description.Out());
     current->GetGUID(&guid);
     current->GetHelpContext(&context);
-    EXPECT_EQ(std::u16string(source), u"Source");
-    EXPECT_EQ(std::u16string(description), u"What went wrong.\r\n");
+    EXPECT_EQ(std::u16string(source.Get()), u"Source");
+    EXPECT_EQ(std::u16string(description.Get()), u"What went wrong.\r\n");
     EXPECT_TRUE(IsEqualGUID(guid, IID_IDispatch));
     EXPECT_EQ(context, 7u);
-    SysFreeString(source);
-    SysFreeString(description);
-    current->Release();
-    EXPECT_EQ(GetErrorInfo(0, &current), S_FALSE) << "taking the object clears it";
+    EXPECT_EQ(GetErrorInfo(0, current.Out()), S_FALSE) << "taking the object clears it";
 }
 
 }  // namespace

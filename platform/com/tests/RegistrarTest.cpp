@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/Registrar.h>
 
 #include <string>
@@ -101,15 +102,13 @@ TEST_F(Registrar, MalformedScriptsWriteNothingAndSayWhere) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(RunScript(c.script, TRUE), E_INVALIDARG);
-        IErrorInfo *error = nullptr;
-        ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
-        BSTR description = nullptr;
-        error->GetDescription(&description);
-        std::u16string text(description);
+        winapi::Owned<IErrorInfo> error;
+        ASSERT_EQ(GetErrorInfo(0, error.Out()), S_OK);
+        winapi::OwnedBstr description;
+        error->GetDescription(description.Out());
+        std::u16string text(description.Get());
         EXPECT_NE(text.find(std::u16string(c.fault, c.fault + std::char_traits<char>::length(c.fault))),
                   std::u16string::npos);
-        SysFreeString(description);
-        error->Release();
         EXPECT_FALSE(KeyExists(u"Key"));
     }
 }
@@ -138,14 +137,12 @@ TEST_F(Registrar, NestingDeeperThanTheLimitIsMalformed) {
         EXPECT_EQ(RunScript(NestedScript(levels).c_str(), FALSE), E_INVALIDARG);
         EXPECT_FALSE(KeyExists(u"K0"));
     }
-    IErrorInfo *error = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
-    BSTR description = nullptr;
-    error->GetDescription(&description);
-    EXPECT_NE(std::u16string(description).find(u"keys nest deeper than 32 levels"),
+    winapi::Owned<IErrorInfo> error;
+    ASSERT_EQ(GetErrorInfo(0, error.Out()), S_OK);
+    winapi::OwnedBstr description;
+    error->GetDescription(description.Out());
+    EXPECT_NE(std::u16string(description.Get()).find(u"keys nest deeper than 32 levels"),
               std::u16string::npos);
-    SysFreeString(description);
-    error->Release();
 }
 
 }  // namespace

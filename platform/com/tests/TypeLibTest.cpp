@@ -1,4 +1,5 @@
 #include <winapi/ComErrors.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 
 #include <string>
@@ -21,9 +22,8 @@ std::u16string TlbPath() {
 }
 
 std::u16string Take(BSTR text) {
-    std::u16string kept(text != nullptr ? text : u"");
-    SysFreeString(text);
-    return kept;
+    const winapi::OwnedBstr owned(text);
+    return owned ? owned.Get() : u"";
 }
 
 TEST_F(TypeLib, RegisteredWithThePublishedLayout) {
@@ -40,18 +40,17 @@ TEST_F(TypeLib, RegisteredWithThePublishedLayout) {
                     u"ThreadingModel"),
               u"Apartment");
 
-    ITypeLib *library = nullptr;
-    EXPECT_EQ(LoadRegTypeLib(kCalculatorLibId, 1, 1, 0, &library), TYPE_E_LIBNOTREGISTERED)
+    winapi::Owned<ITypeLib> library;
+    EXPECT_EQ(LoadRegTypeLib(kCalculatorLibId, 1, 1, 0, library.Out()), TYPE_E_LIBNOTREGISTERED)
         << "no minor version 1";
-    EXPECT_EQ(LoadRegTypeLib(kCalculatorLibId, 2, 0, 0, &library), TYPE_E_LIBNOTREGISTERED);
-    ASSERT_EQ(LoadRegTypeLib(kCalculatorLibId, 1, 0, 0x409, &library), S_OK);
-    library->Release();
+    EXPECT_EQ(LoadRegTypeLib(kCalculatorLibId, 2, 0, 0, library.Out()), TYPE_E_LIBNOTREGISTERED);
+    ASSERT_EQ(LoadRegTypeLib(kCalculatorLibId, 1, 0, 0x409, library.Out()), S_OK);
 }
 
 TEST_F(TypeLib, ModuleAndTlbFileCarryTheSameLibrary) {
     for (const std::u16string &path : {Wide(COMPONENT_PATH), TlbPath()}) {
-        ITypeLib *library = nullptr;
-        ASSERT_EQ(LoadTypeLib(path.c_str(), &library), S_OK);
+        winapi::Owned<ITypeLib> library;
+        ASSERT_EQ(LoadTypeLib(path.c_str(), library.Out()), S_OK);
         TLIBATTR *attributes = nullptr;
         ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
         EXPECT_TRUE(IsEqualGUID(attributes->guid, kCalculatorLibId));
@@ -64,27 +63,26 @@ TEST_F(TypeLib, ModuleAndTlbFileCarryTheSameLibrary) {
         ASSERT_EQ(library->GetDocumentation(-1, &name, &doc, nullptr, nullptr), S_OK);
         EXPECT_EQ(Take(name), u"CalculatorLib");
         EXPECT_EQ(Take(doc), u"Tresk Test Calculator 1.0 Type Library");
-        library->Release();
     }
-    ITypeLib *library = nullptr;
-    EXPECT_EQ(LoadTypeLib(u"/no/such/file.tlb", &library), TYPE_E_CANTLOADLIBRARY);
-    EXPECT_EQ(LoadTypeLib(u"/proc/self/cmdline", &library), TYPE_E_UNSUPFORMAT);
+    winapi::Owned<ITypeLib> library;
+    EXPECT_EQ(LoadTypeLib(u"/no/such/file.tlb", library.Out()), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(LoadTypeLib(u"/proc/self/cmdline", library.Out()), TYPE_E_UNSUPFORMAT);
 }
 
 class LoadedLibrary : public TypeLib {
 protected:
     void SetUp() override {
         TypeLib::SetUp();
-        ASSERT_EQ(LoadTypeLib(TlbPath().c_str(), &library_), S_OK);
-        ASSERT_EQ(library_->GetTypeInfoOfGuid(kCalculatorIid, &interface_), S_OK);
+        ASSERT_EQ(LoadTypeLib(TlbPath().c_str(), library_.Out()), S_OK);
+        ASSERT_EQ(library_->GetTypeInfoOfGuid(kCalculatorIid, interface_.Out()), S_OK);
     }
     void TearDown() override {
-        if (interface_ != nullptr) interface_->Release();
-        if (library_ != nullptr) library_->Release();
+        interface_.Reset();
+        library_.Reset();
         TypeLib::TearDown();
     }
-    ITypeLib *library_ = nullptr;
-    ITypeInfo *interface_ = nullptr;
+    winapi::Owned<ITypeLib> library_;
+    winapi::Owned<ITypeInfo> interface_;
 };
 
 TEST_F(LoadedLibrary, InterfaceAttributesAndBase) {
@@ -100,8 +98,8 @@ TEST_F(LoadedLibrary, InterfaceAttributesAndBase) {
 
     HREFTYPE base;
     ASSERT_EQ(interface_->GetRefTypeOfImplType(0, &base), S_OK);
-    ITypeInfo *dispatch = nullptr;
-    ASSERT_EQ(interface_->GetRefTypeInfo(base, &dispatch), S_OK);
+    winapi::Owned<ITypeInfo> dispatch;
+    ASSERT_EQ(interface_->GetRefTypeInfo(base, dispatch.Out()), S_OK);
     BSTR name = nullptr;
     dispatch->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
     EXPECT_EQ(Take(name), u"IDispatch");
@@ -109,10 +107,9 @@ TEST_F(LoadedLibrary, InterfaceAttributesAndBase) {
     EXPECT_TRUE(IsEqualGUID(attributes->guid, IID_IDispatch));
     EXPECT_EQ(attributes->cbSizeVft, 7 * sizeof(void *));
     dispatch->ReleaseTypeAttr(attributes);
-    dispatch->Release();
 
-    ITypeInfo *coclass = nullptr;
-    ASSERT_EQ(library_->GetTypeInfoOfGuid(kCalculatorClsid, &coclass), S_OK);
+    winapi::Owned<ITypeInfo> coclass;
+    ASSERT_EQ(library_->GetTypeInfoOfGuid(kCalculatorClsid, coclass.Out()), S_OK);
     INT flags = 0;
     ASSERT_EQ(coclass->GetImplTypeFlags(0, &flags), S_OK);
     EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT);
@@ -120,7 +117,6 @@ TEST_F(LoadedLibrary, InterfaceAttributesAndBase) {
     EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
     EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FCANCREATE, 0);
     coclass->ReleaseTypeAttr(attributes);
-    coclass->Release();
 }
 
 TEST_F(LoadedLibrary, FunctionDescriptionsCarryFlagsAndDefaults) {
@@ -151,8 +147,8 @@ TEST_F(LoadedLibrary, FunctionDescriptionsCarryFlagsAndDefaults) {
     const VARIANT &label = desc->lprgelemdescParam[1].paramdesc.pparamdescex->varDefaultValue;
     EXPECT_EQ(label.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(label.bstrVal), u"plain");
-    ITypeInfo *shade = nullptr;
-    ASSERT_EQ(interface_->GetRefTypeInfo(desc->lprgelemdescParam[0].tdesc.hreftype, &shade),
+    winapi::Owned<ITypeInfo> shade;
+    ASSERT_EQ(interface_->GetRefTypeInfo(desc->lprgelemdescParam[0].tdesc.hreftype, shade.Out()),
               S_OK);
     interface_->ReleaseFuncDesc(desc);
 
@@ -179,7 +175,6 @@ TEST_F(LoadedLibrary, FunctionDescriptionsCarryFlagsAndDefaults) {
         EXPECT_EQ(Take(doc), expected[i].doc);
         shade->ReleaseVarDesc(var);
     }
-    shade->Release();
 }
 
 TEST_F(LoadedLibrary, NamesAndDocumentation) {
