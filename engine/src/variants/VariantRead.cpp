@@ -32,7 +32,9 @@ void *MakeRecord(const char16_t *units, std::int32_t count) {
 // so that a count beyond the file asks for no room the texts cannot fill.
 std::int32_t TreskCores::StringsThatFit(Tresk &self, std::int32_t FilePosition,
                                         std::int32_t Count) {
-    const std::int32_t size = BoundSize(self);
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    // The whole file's size: the system is asked only where the file may have changed.
+    const std::int32_t size = SizeFor(self, INT64_MAX);
     if (size < 0) return size;
     const std::int64_t begin = FilePosition >= 0 ? FilePosition : self.m_window.Position();
     const std::int64_t texts = std::max<std::int64_t>(size - begin, 0) / sizeof(std::int32_t);
