@@ -59,7 +59,7 @@ std::int32_t DataSetFile::LoadDataSet(std::int32_t index) {
     const DATE now = LocalNow();
     if (const std::int32_t cleared = ClearFields(now); cleared != 0) return cleared;
     if (const std::int32_t opened = OpenCounted(); opened != 0) return opened;
-    if (index >= m_count) return Gone();
+    if (index >= m_count) return Refuse(kDataSetGone, ERROR_INVALID_PARAMETER);
     bool variantBeyond = false;
     const std::int32_t read =
         RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
@@ -79,18 +79,19 @@ std::int32_t DataSetFile::SaveDataSet(std::int32_t index) {
         return kDataSetTooLarge;
     }
     if (const std::int32_t opened = OpenCounted(); opened != 0) return opened;
-    if (index >= m_count) return Gone();
-    std::int32_t appended = -1;
-    const std::int32_t written =
-        RunSteps([&] { return m_engine.SetActiveBufferSize(kSlotSize); },
-                 [&] {
-                     return index >= 0 ? m_engine.SetPosition(index * kSlotSize)
-                                       : (appended = StartAppend());
-                 },
-                 [&] { return WriteFields(); }, [&] { return PadLastSlot(); },
-                 [&] { return CountDataSets(); });
+    if (index >= m_count) return Refuse(kDataSetGone, ERROR_INVALID_PARAMETER);
+    // A save writes one slot, which must end within the largest file; only an append can cross.
+    const std::int32_t slot = index >= 0 ? index : AppendSlot();
+    if ((std::int64_t{slot} + 1) * kSlotSize > kLargestFileSize) {
+        return Refuse(kDataSetFileFull, ERROR_FILE_TOO_LARGE);
+    }
+    const std::int32_t written = RunSteps(
+        [&] { return m_engine.SetActiveBufferSize(kSlotSize); },
+        [&] { return index >= 0 ? m_engine.SetPosition(slot * kSlotSize) : StartAppend(); },
+        [&] { return WriteFields(); }, [&] { return PadLastSlot(); },
+        [&] { return CountDataSets(); });
     if (const std::int32_t closed = CloseAfter(written); closed < 0) return closed;
-    if (index == -1) m_currentIndex = appended;
+    if (index == -1) m_currentIndex = slot;
     return 0;
 }
 
@@ -107,30 +108,32 @@ std::int32_t DataSetFile::OpenCounted() {
 std::int32_t DataSetFile::CountDataSets() {
     const std::int32_t size = m_engine.GetSize();
     if (size < 0) return size;
+    m_size = size;
     m_count = size / kSlotSize;
     return 0;
 }
 
-// Refuses a data set that the file no longer holds, before anything is read or written.
-std::int32_t DataSetFile::Gone() {
-    m_engine.Close();
-    m_lastError = ERROR_INVALID_PARAMETER;
-    return kDataSetGone;
+// The slot that an append writes: the one after the last whole slot, or after a partial one.
+std::int32_t DataSetFile::AppendSlot() const {
+    return m_count + (m_size % kSlotSize != 0 ? 1 : 0);
 }
 
-// An append starts at a slot boundary: a partial last slot is first filled up with zero bytes.
-// Returns the index of the slot that the data set goes to.
+// Closes the file before anything is read or written, and gives `result` with `error`.
+std::int32_t DataSetFile::Refuse(std::int32_t result, std::int32_t error) {
+    m_engine.Close();
+    m_lastError = error;
+    return result;
+}
+
+// An append starts at a slot boundary, the end of the file: a partial last slot is first filled
+// up with zero bytes.
 std::int32_t DataSetFile::StartAppend() {
-    const std::int32_t size = m_engine.GetSize();
-    if (size < 0) return size;
-    if (const std::int32_t partial = size % kSlotSize; partial != 0) {
+    if (const std::int32_t partial = m_size % kSlotSize; partial != 0) {
         if (const std::int32_t grown = m_engine.Expand(-1, kSlotSize - partial); grown < 0) {
             return grown;
         }
     }
-    if (const std::int32_t moved = m_engine.SetPosition(-1); moved < 0) return moved;
-    const std::int32_t position = m_engine.GetPosition();
-    return position < 0 ? position : position / kSlotSize;
+    return m_engine.SetPosition(-1);
 }
 
 // The last data set of the file is followed by zero bytes up to the end of its slot.

@@ -20,6 +20,11 @@ struct SlotField;
 constexpr std::int32_t kPlatformFailure = 1;  // an OLE Automation call failed
 constexpr std::int32_t kDataSetTooLarge = 2;  // the data set does not fit its slot
 constexpr std::int32_t kDataSetGone = 3;      // the file no longer holds the data set
+constexpr std::int32_t kDataSetFileFull = 4;  // the slot would end beyond the largest file
+
+// The file never grows beyond this many bytes, the most that the signed 32-bit sizes and
+// positions of the engine calls here reach: a save whose slot would end beyond it writes nothing.
+constexpr std::int64_t kLargestFileSize = INT32_MAX;
 
 class DataSetFile {
 public:
@@ -64,7 +69,8 @@ private:
     std::int32_t ClearVariant(DATE now);
     std::int32_t OpenCounted();
     std::int32_t CountDataSets();
-    std::int32_t Gone();
+    std::int32_t AppendSlot() const;
+    std::int32_t Refuse(std::int32_t result, std::int32_t error);
     std::int32_t ReadFields(std::int32_t slotEnd, bool &variantBeyond);
     std::int32_t ReadField(const SlotField &field);
     std::int32_t ReadBits(unsigned char *bits, std::int32_t count);
@@ -83,6 +89,7 @@ private:
     DataSetEngine m_engine;
     std::u16string m_folder;
     char16_t m_path[winapi::MAX_PATH] = {};
+    std::int32_t m_size = 0;  // the file's size when the data sets were last counted
     std::int32_t m_count = 0;
     std::int32_t m_currentIndex = -1;
     std::int32_t m_lastError = 0;

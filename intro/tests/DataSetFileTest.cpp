@@ -310,6 +310,53 @@ TEST_F(DataSetFileTest, AppendAfterAPartialSlotPadsItToTheSlotBoundaryFirst) {
     EXPECT_EQ(Describe(m_file->Data()), saved);
 }
 
+// Sparse files of about 2 GiB whose last slot ends at or near 2^31 - 1: an append that would end
+// beyond it is refused, the file keeping its size and bytes; the slots below it still take data
+// sets, the last one too.
+TEST_F(DataSetFileTest, FileNeverGrowsPastTheLargestSize) {
+    constexpr std::int64_t kFull = std::int64_t{kSlotsOfTheLargestFile} * kSlotSize;
+    static_assert(kFull <= INT32_MAX && kFull + kSlotSize > INT32_MAX);
+    const struct {
+        std::int64_t size;
+        std::int32_t result;
+    } cases[] = {
+        {kFull - kSlotSize, 0},          // the last slot that fits
+        {kFull - kSlotSize - 100, 0},    // a partial slot padded, then the last that fits
+        {kFull, kDataSetFileFull},       // every slot taken
+        {kFull + 56, kDataSetFileFull},  // padding alone would cross
+        {INT32_MAX, kDataSetFileFull},   // the largest size itself
+    };
+    const Bytes tail = PatternBytes(kSlotSize + 56);
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.size);
+        if (!MakeSparseFile(DataPath(), each.size, tail)) {
+            GTEST_SKIP() << "The test folder's file system stores no sparse files; a data set "
+                            "file of 2 GiB would be written whole.";
+        }
+        m_file = OpenFile();
+        const std::int32_t count = m_file->Count();
+        FillDistinctive(m_file->Data(), true);
+        const std::string saved = Describe(m_file->Data());
+        EXPECT_EQ(m_file->SaveDataSet(-1), each.result);
+        if (each.result == 0) {
+            EXPECT_EQ(SizeOnDisk(DataPath()), kFull);
+            EXPECT_EQ(m_file->Count(), kSlotsOfTheLargestFile);
+            EXPECT_EQ(m_file->CurrentIndex(), kSlotsOfTheLargestFile - 1);
+        } else {
+            EXPECT_EQ(m_file->LastError(), ERROR_FILE_TOO_LARGE);
+            EXPECT_EQ(SizeOnDisk(DataPath()), each.size);
+            EXPECT_EQ(ReadTail(DataPath(), tail.size()), tail);
+            EXPECT_EQ(m_file->Count(), count);
+            EXPECT_EQ(m_file->CurrentIndex(), -1);
+            ASSERT_EQ(m_file->SaveDataSet(kSlotsOfTheLargestFile - 1), 0);
+            EXPECT_EQ(SizeOnDisk(DataPath()), each.size);
+        }
+        ASSERT_EQ(m_file->ClearDataSet(), 0);
+        ASSERT_EQ(m_file->LoadDataSet(kSlotsOfTheLargestFile - 1), 0);
+        EXPECT_EQ(Describe(m_file->Data()), saved);
+    }
+}
+
 TEST_F(DataSetFileTest, FileThatCannotBeOpenedFailsThePreparation) {
     ASSERT_EQ(mkdir(PathOf("folder").c_str(), 0777), 0);
     ASSERT_EQ(mkdir(PathOf("folder/intro.dat").c_str(), 0777), 0);

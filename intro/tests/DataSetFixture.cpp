@@ -1,5 +1,9 @@
 #include "DataSetFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -111,6 +115,32 @@ void FillDistinctive(DataSet &data, bool unicode) {
 
 std::u16string Widen(const std::string &ascii) {
     return {ascii.begin(), ascii.end()};
+}
+
+bool MakeSparseFile(const std::string &path, std::int64_t size, const Bytes &tail) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0) << path;
+    const off_t tailStart = static_cast<off_t>(size) - static_cast<off_t>(tail.size());
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), tailStart), static_cast<ssize_t>(tail.size()));
+    struct stat info {};
+    EXPECT_EQ(fstat(fd, &info), 0);
+    close(fd);
+    const bool sparse = static_cast<std::int64_t>(info.st_blocks) * 512 < size / 2;
+    if (!sparse) unlink(path.c_str());
+    return sparse;
+}
+
+Bytes ReadTail(const std::string &path, std::size_t count) {
+    Bytes tail(count);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const bool read = fd >= 0 && fstat(fd, &info) == 0 &&
+                      pread(fd, tail.data(), count, info.st_size - static_cast<off_t>(count)) ==
+                          static_cast<ssize_t>(count);
+    if (fd >= 0) close(fd);
+    if (!read) tail.clear();
+    return tail;
 }
 
 void DataSetFileTest::SetUp() {

@@ -32,6 +32,15 @@ void FillDistinctive(DataSet &data, bool unicode);
 
 std::u16string Widen(const std::string &ascii);
 
+// The most whole slots that a data set file of at most 2^31 - 1 bytes holds.
+constexpr std::int32_t kSlotsOfTheLargestFile = 1036430;
+
+// Makes `path` a sparse file of `size` bytes that ends with `tail`. False where the file system
+// stores the file whole (it is removed again then), for the test to skip.
+bool MakeSparseFile(const std::string &path, std::int64_t size, const Bytes &tail);
+// The last `count` bytes of the file.
+Bytes ReadTail(const std::string &path, std::size_t count);
+
 class DataSetFileTest : public FolderTest {
 protected:
     void SetUp() override;

@@ -108,6 +108,13 @@ protected:
         return Find<QLineEdit>(id)->text();
     }
     std::string DataPath() const { return PathOf("intro.dat"); }
+    // A refusal: one message, `text` under the program's caption, and the file keeps `size` bytes.
+    void ExpectRefusal(const QString &text, std::int64_t size) const {
+        ASSERT_EQ(m_messages.messages.size(), 1u);
+        EXPECT_EQ(m_messages.messages[0].text, text);
+        EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
+        EXPECT_EQ(SizeOnDisk(DataPath()), size);
+    }
 
     RecordingSeam m_messages;
     std::unique_ptr<DataSetFile> m_file;
@@ -410,13 +417,11 @@ TEST_F(EditorWindowTest, DataSetTooLargeForItsSlotIsRefusedWithItsSize) {
     for (const int id : {128, 129, 130})
         Find<QCheckBox>(id)->setChecked(true);
     Click(203);
-    ASSERT_EQ(m_messages.messages.size(), 1u);
     // 94 + 513 + 511 + 513 + 101 + 28 + 2 * 508 bytes
-    EXPECT_EQ(m_messages.messages[0].text,
-              "Data set too large for its slot.\n\nIt takes 2776 bytes, 704 more than the 2072 "
-              "bytes of a slot. Nothing was saved; shorten its texts.");
-    EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
-    EXPECT_EQ(SizeOnDisk(DataPath()), 0);
+    ExpectRefusal(
+        "Data set too large for its slot.\n\nIt takes 2776 bytes, 704 more than the 2072 "
+        "bytes of a slot. Nothing was saved; shorten its texts.",
+        0);
     EXPECT_EQ(List()->count(), 0);
 }
 
@@ -452,15 +457,43 @@ TEST_F(EditorWindowTest, SecondWindowsAppendIsKeptAndGoneDataSetsAreRefused) {
 
     ASSERT_TRUE(WriteWholeFile(DataPath(), Bytes(stored.begin(), stored.begin() + kSlotSize)));
     Click(202);
-    ASSERT_EQ(m_messages.messages.size(), 1u);
-    EXPECT_EQ(m_messages.messages[0].text,
-              "The file no longer holds SET #3.\n\nIt holds 1 data set now, as the list shows; "
-              "another program has changed it. Nothing was read or written.");
-    EXPECT_EQ(m_messages.messages[0].caption, "INTRO");
-    EXPECT_EQ(SizeOnDisk(DataPath()), kSlotSize);
+    ExpectRefusal(
+        "The file no longer holds SET #3.\n\nIt holds 1 data set now, as the list shows; "
+        "another program has changed it. Nothing was read or written.",
+        kSlotSize);
     EXPECT_EQ(List()->count(), 1);
     EXPECT_EQ(List()->currentIndex(), -1);
     EXPECT_EQ(BoxText(112), "31");
+}
+
+TEST_F(EditorWindowTest, SaveNewOnAFullFileIsRefusedAndWritesNothing) {
+    const std::int64_t full = std::int64_t{kSlotsOfTheLargestFile} * kSlotSize;
+    WriteDataSets({true});
+    const Bytes tail = ReadWholeFile(DataPath());
+    if (!MakeSparseFile(DataPath(), full, tail)) {
+        GTEST_SKIP() << "The test folder's file system stores no sparse files; a data set file "
+                        "of 2 GiB would be written whole.";
+    }
+    ASSERT_EQ(Start(), 0);
+    ASSERT_EQ(List()->count(), kSlotsOfTheLargestFile);
+    Select(kSlotsOfTheLargestFile - 1);
+    Click(200);
+    Type(112, "77");
+    Click(203);
+    ExpectRefusal(
+        "The data set file is full.\n\nA new data set would take it past 2147483647 "
+        "bytes, the most it can hold. Nothing was saved; save over a data set instead.",
+        full);
+    EXPECT_EQ(ReadTail(DataPath(), tail.size()), tail);
+    EXPECT_EQ(List()->count(), kSlotsOfTheLargestFile);
+    EXPECT_EQ(List()->currentIndex(), kSlotsOfTheLargestFile - 1);
+
+    Click(202);
+    ASSERT_EQ(m_messages.messages.size(), 1u) << "Save over the last data set still writes";
+    EXPECT_EQ(SizeOnDisk(DataPath()), full);
+    const Bytes last = ReadTail(DataPath(), kSlotSize);
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(kSlotSize));
+    EXPECT_EQ(last[10], 77);
 }
 
 TEST_F(EditorWindowTest, StartThatCannotOpenTheFileShowsWhyAndCloses) {

@@ -77,11 +77,18 @@ std::u16string GoneText(std::int32_t index, std::int32_t count) {
            u"written.";
 }
 
+std::u16string FileFullText() {
+    return u"The data set file is full.\n\nA new data set would take it past " +
+           Number(static_cast<std::int32_t>(kLargestFileSize)) +
+           u" bytes, the most it can hold. Nothing was saved; save over a data set instead.";
+}
+
 }  // namespace
 
 std::u16string FailureText(std::int32_t code, DataSetFile &file) {
     if (code == kDataSetTooLarge) return TooLargeText(file.EncodedSize());
     if (code == kDataSetGone) return GoneText(file.CurrentIndex(), file.Count());
+    if (code == kDataSetFileFull) return FileFullText();
     return Head(code) + SystemText(file.LastError());
 }
 
