@@ -60,7 +60,7 @@ TEST_F(ErrorReportingTest, FailuresBecomeErrorObjectsOnlyWithTheSwitchOn) {
 
 TEST_F(ErrorReportingTest, DispatchClientsSeeTheErrorObjectAsAnException) {
     Outcome outcome;
-    Call(zavrix_, u"Open", {Variant(u"/no/such/file")}, {}, outcome);
+    Call(zavrix_.Get(), u"Open", {Variant(u"/no/such/file")}, {}, outcome);
     EXPECT_EQ(outcome.status, DISP_E_EXCEPTION);
     EXPECT_EQ(outcome.exception.scode, static_cast<HRESULT>(0x80070003));
     ASSERT_NE(outcome.exception.bstrSource, nullptr);
@@ -68,7 +68,7 @@ TEST_F(ErrorReportingTest, DispatchClientsSeeTheErrorObjectAsAnException) {
 }
 
 TEST_F(ErrorReportingTest, ANotFoundSearchIsNoFailure) {
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     Variant byte = Variant::Of(VT_UI1);
     byte.bVal = 9;
     LONG found = 0;
