@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <new>
 
 #include <winapi/OleAuto.h>
@@ -125,7 +126,8 @@ struct OwnedVariant : VARIANT {
     }
 };
 
-// An EXCEPINFO whose texts are freed when it goes; it is an EXCEPINFO, so Invoke fills it.
+// An EXCEPINFO whose texts are freed when it goes; it is an EXCEPINFO, so Invoke fills it. A
+// missing text costs no call, since most calls leave all three so.
 struct OwnedException : EXCEPINFO {
     OwnedException() noexcept : EXCEPINFO{} {}
     OwnedException(OwnedException &&other) noexcept : EXCEPINFO(other) {
@@ -134,9 +136,8 @@ struct OwnedException : EXCEPINFO {
     OwnedException(const OwnedException &) = delete;
     OwnedException &operator=(const OwnedException &) = delete;
     ~OwnedException() {
-        SysFreeString(bstrSource);
-        SysFreeString(bstrDescription);
-        SysFreeString(bstrHelpFile);
+        for (BSTR text : {bstrSource, bstrDescription, bstrHelpFile})
+            if (text != nullptr) SysFreeString(text);
     }
 };
 
