@@ -22,6 +22,7 @@
 #include <winapi/ComRuntime.h>
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
 #include <zavrix/IZavrix.h>
 
@@ -318,12 +319,6 @@ DISPID ChooseNamedArgument(FuzzedDataProvider &input) {
     }
 }
 
-void FreeException(EXCEPINFO &exception) {
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-}
-
 // Open waits out a file that another opener holds for its Timeout (5 seconds when omitted, for
 // as long as it lasts when negative): every Open here passes a Timeout of 0, by name when the
 // call gives it neither by name nor by position.
@@ -372,14 +367,13 @@ void InvokeOnce(FuzzedDataProvider &input, const Objects &objects) {
                       static_cast<UINT>(named.size())};
     VARIANT result;
     VariantInit(&result);
-    EXCEPINFO exception{};
+    winapi::OwnedException exception;
     UINT argumentError = 0;
     const std::uint8_t outputs = input.ConsumeIntegral<std::uint8_t>();
     objects.called->Invoke(member, IID_NULL, 0, flags, &params, (outputs & 1) ? nullptr : &result,
                            (outputs & 2) ? nullptr : &exception,
                            (outputs & 4) ? nullptr : &argumentError);
     VariantClear(&result);
-    FreeException(exception);
     for (VARIANT &argument : arguments)
         VariantClear(&argument);
 }

@@ -60,7 +60,7 @@ TEST_F(ErrorReportingTest, FailuresBecomeErrorObjectsOnlyWithTheSwitchOn) {
 
 TEST_F(ErrorReportingTest, DispatchClientsSeeTheErrorObjectAsAnException) {
     Outcome outcome;
-    Call(zavrix_, u"Open", {Variant(u"/no/such/file")}, {}, outcome);
+    Call(zavrix_.Get(), u"Open", {Variant(u"/no/such/file")}, {}, outcome);
     EXPECT_EQ(outcome.status, DISP_E_EXCEPTION);
     EXPECT_EQ(outcome.exception.scode, static_cast<HRESULT>(0x80070003));
     ASSERT_NE(outcome.exception.bstrSource, nullptr);
@@ -68,7 +68,7 @@ TEST_F(ErrorReportingTest, DispatchClientsSeeTheErrorObjectAsAnException) {
 }
 
 TEST_F(ErrorReportingTest, ANotFoundSearchIsNoFailure) {
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     Variant byte = Variant::Of(VT_UI1);
     byte.bVal = 9;
     LONG found = 0;
@@ -95,28 +95,26 @@ TEST_F(ErrorReportingTest, RecordedHResultsComeBackUnchanged) {
         ASSERT_TRUE(error.present);
         EXPECT_EQ(error.description, refusal == unknown ? u"Unable to obtain Zavrix error message."
                                                         : SystemText(refusal));
-        BSTR description = nullptr;
-        EXPECT_EQ(zavrix_->GetErrorDescription(&description),
+        winapi::OwnedBstr description;
+        EXPECT_EQ(zavrix_->GetErrorDescription(description.Out()),
                   refusal == unknown ? E_UNEXPECTED : S_OK);
-        EXPECT_EQ(description == nullptr, refusal == unknown);
-        SysFreeString(description);
+        EXPECT_EQ(!description, refusal == unknown);
         EXPECT_EQ(foreign.References(), 0u);
     }
     zavrix_->EnableErrorHandling(VARIANT_FALSE);
-    BSTR description = nullptr;
-    EXPECT_EQ(zavrix_->GetErrorDescription(&description), S_OK);
-    EXPECT_EQ(description, nullptr);
+    winapi::OwnedBstr description;
+    EXPECT_EQ(zavrix_->GetErrorDescription(description.Out()), S_OK);
+    EXPECT_EQ(description.Get(), nullptr);
 }
 
 TEST_F(ErrorReportingTest, DescriptionsLeaveTheErrorStateAlone) {
     Variant name(u"/no/such/file");
     LONG result = 0;
     zavrix_->Open(&name, VARIANT_FALSE, VARIANT_FALSE, 0, &result);
-    BSTR description = nullptr;
-    EXPECT_EQ(zavrix_->GetErrorDescription(&description), S_OK);
-    ASSERT_NE(description, nullptr);
-    EXPECT_EQ(std::u16string(description), SystemText(3));
-    SysFreeString(description);
+    winapi::OwnedBstr description;
+    EXPECT_EQ(zavrix_->GetErrorDescription(description.Out()), S_OK);
+    ASSERT_NE(description.Get(), nullptr);
+    EXPECT_EQ(std::u16string(description.Get()), SystemText(3));
     LONG error = 0, failure = 0;
     zavrix_->GetError(&error);
     zavrix_->GetFailure(&failure);
@@ -125,13 +123,11 @@ TEST_F(ErrorReportingTest, DescriptionsLeaveTheErrorStateAlone) {
 }
 
 TEST_F(ErrorReportingTest, ErrorSupportIsDeclaredForIZavrixOnly) {
-    ISupportErrorInfo *support = nullptr;
-    ASSERT_EQ(zavrix_->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void **>(&support)),
-              S_OK);
+    winapi::Owned<ISupportErrorInfo> support;
+    ASSERT_EQ(zavrix_->QueryInterface(IID_ISupportErrorInfo, support.OutVoid()), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IZavrix), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IUnknown), S_FALSE);
-    support->Release();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ class MarshallingTest : public ZavrixFixture {
 protected:
     void SetUp() override {
         ZavrixFixture::SetUp();
-        OpenNew(zavrix_, "data.bin");
+        OpenNew(zavrix_.Get(), "data.bin");
         zavrix_->EnableErrorHandling(VARIANT_FALSE);
     }
 

@@ -30,7 +30,7 @@ TEST_F(MethodsTest, FileBindingAndStateThroughDispatch) {
     EXPECT_EQ(last_, S_OK);
 
     Outcome name;
-    Call(zavrix_, u"GetName", {}, {}, name);
+    Call(zavrix_.Get(), u"GetName", {}, {}, name);
     EXPECT_EQ(name.result.Text(), Wide(folder_.Path("data.bin")));
     EXPECT_GE(Run(u"GetFile"), 0);
     EXPECT_EQ(Run(u"GetSize"), 0);
@@ -49,7 +49,7 @@ TEST_F(MethodsTest, FileBindingAndStateThroughDispatch) {
     EXPECT_EQ(Run(u"GetCodePage"), 65001);
     Run(u"EnableUnicode", {Variant::Of(VT_BOOL)});
     Outcome unicode;
-    Call(zavrix_, u"IsUnicodeEnabled", {}, {}, unicode);
+    Call(zavrix_.Get(), u"IsUnicodeEnabled", {}, {}, unicode);
     EXPECT_EQ(unicode.result.vt, VT_BOOL);
     EXPECT_EQ(unicode.result.boolVal, VARIANT_FALSE);
     EXPECT_EQ(Run(u"Detach"), 0);
@@ -59,7 +59,7 @@ TEST_F(MethodsTest, FileBindingAndStateThroughDispatch) {
 }
 
 TEST_F(MethodsTest, TypedTransfersAndCountersThroughDispatch) {
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     Variant longs = Variant::Longs({1, -2, 3});
     EXPECT_EQ(Run(u"PutLong", {longs, Variant(-1), Variant(0)}), 3);
     EXPECT_EQ(Run(u"GetTransfer"), 12);
@@ -108,7 +108,7 @@ TEST_F(MethodsTest, TypedTransfersAndCountersThroughDispatch) {
 }
 
 TEST_F(MethodsTest, TextsBitsAndFileServicesThroughDispatch) {
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     Run(u"EnableErrorHandling", {Variant::Of(VT_BOOL)});
     Variant text(u"Hello");
     EXPECT_EQ(Run(u"PutText", {text, Variant(-1), Variant(0)}), 5);
@@ -158,10 +158,10 @@ TEST_F(MethodsTest, TextsBitsAndFileServicesThroughDispatch) {
     EXPECT_EQ(Run(u"CheckFile", {moved}), 0);
 
     Outcome folder;
-    Call(zavrix_, u"GetFolder", {Variant(ZVX_FOLDER_WINDOWS)}, {}, folder);
+    Call(zavrix_.Get(), u"GetFolder", {Variant(ZVX_FOLDER_WINDOWS)}, {}, folder);
     EXPECT_EQ(folder.result.Text(), u"/usr");
     Outcome path;
-    Call(zavrix_, u"MakePath", {Variant(u"/a/b"), Variant(u"c.txt")}, {}, path);
+    Call(zavrix_.Get(), u"MakePath", {Variant(u"/a/b"), Variant(u"c.txt")}, {}, path);
     EXPECT_EQ(path.result.Text(), u"/a/b/c.txt");
     Variant folderPart, filePart;
     EXPECT_EQ(Run(u"SplitPath",
@@ -208,7 +208,7 @@ TEST_F(MethodsTest, NamesWithAZeroInsideAreRefused) {
     }
     for (const Variant *name : {&zeroInside, &leadingZero}) {
         Outcome path;
-        Call(zavrix_, u"MakePath", {Variant(u"/a"), *name}, {}, path);
+        Call(zavrix_.Get(), u"MakePath", {Variant(u"/a"), *name}, {}, path);
         EXPECT_EQ(Run(u"GetError"), ERROR_INVALID_NAME);
     }
     EXPECT_EQ(Run(u"GetFile"), -1) << "nothing opened";
@@ -236,11 +236,11 @@ TEST_F(MethodsTest, AttachTakesAHandleWithOrWithoutAName) {
     EXPECT_EQ(Run(u"Attach", {Variant(descriptor)}), 0);
     EXPECT_EQ(Run(u"GetFile"), descriptor);
     Outcome name;
-    Call(zavrix_, u"GetName", {}, {}, name);
+    Call(zavrix_.Get(), u"GetName", {}, {}, name);
     EXPECT_EQ(name.result.Text(), u"");
     EXPECT_EQ(Run(u"Detach"), 0);
     EXPECT_EQ(Run(u"Attach", {Variant(descriptor), Variant(u"named")}), 0);
-    Call(zavrix_, u"GetName", {}, {}, name);
+    Call(zavrix_.Get(), u"GetName", {}, {}, name);
     EXPECT_EQ(name.result.Text(), u"named");
     EXPECT_EQ(Run(u"Attach", {Variant(descriptor), Variant(5)}), -1);
     EXPECT_EQ(Run(u"GetError"), ERROR_INVALID_PARAMETER);
@@ -250,7 +250,7 @@ TEST_F(MethodsTest, AttachTakesAHandleWithOrWithoutAName) {
 
 // Through the table of functions, the same results as through IDispatch.
 TEST_F(MethodsTest, TableOfFunctionsGivesTheEngineResults) {
-    OpenNew(zavrix_, "data.bin", ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND);
+    OpenNew(zavrix_.Get(), "data.bin", ZVX_MODE_RDWR_CLOSE | ZVX_MODE_BIGEND);
     Variant shorts = Variant::Of(VT_I2);
     shorts.iVal = 0x0102;
     LONG count = 0;

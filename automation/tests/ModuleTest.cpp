@@ -109,8 +109,7 @@ TEST_F(ModuleTest, TheClassFactoryIsCachedAndAsksForKnownClassesOnly) {
 }
 
 TEST_F(ModuleTest, TheModuleCanUnloadWhenNothingHoldsIt) {
-    zavrix_->Release();
-    zavrix_ = nullptr;
+    zavrix_.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
     winapi::Owned<IClassFactory> factory = module_.Factory();
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);  // a client's reference to the factory
@@ -172,8 +171,7 @@ TEST_F(ModuleTest, AggregatesAreMadeForIUnknownOnly) {
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
     EXPECT_EQ(inner.Take()->Release(), 0u);
     factory.Reset();
-    zavrix_->Release();
-    zavrix_ = nullptr;
+    zavrix_.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
 }
 
@@ -204,8 +202,7 @@ TEST_F(ModuleTest, AnAggregatedObjectAnswersAsItsOuterObject) {
     EXPECT_EQ(zavrix->AddRef(), 3u);
     EXPECT_EQ(zavrix->Release(), 2u);
     EXPECT_EQ(zavrix.Take()->Release(), 1u);
-    zavrix_->Release();
-    zavrix_ = nullptr;
+    zavrix_.Reset();
     EXPECT_EQ(module_.CanUnloadNow(), S_FALSE);
     EXPECT_EQ(outer->Release(), 0u);
     EXPECT_EQ(module_.CanUnloadNow(), S_OK);
@@ -249,8 +246,7 @@ TEST_F(ModuleTest, RegisteringAgainRenewsTheClassKey) {
 // Without a registered library IDispatch fails with the loading's HRESULT.
 TEST_F(ModuleTest, DispatchNeedsTheRegisteredLibrary) {
     EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
-    zavrix_->Release();
-    zavrix_ = nullptr;
+    zavrix_.Reset();
     CoFreeUnusedLibraries();
     winapi::Owned<IZavrix> object;
     ASSERT_EQ(module_.Factory()->CreateInstance(nullptr, IID_IZavrix, object.OutVoid()), S_OK);

@@ -168,7 +168,7 @@ TEST_P(OneValueTest, LeavesEverythingAsTheVariantMethodsDo) {
     ASSERT_EQ(CoCreateInstance(CLSID_Zavrix, nullptr, CLSCTX_INPROC_SERVER, IID_IZavrix,
                                reinterpret_cast<void **>(&variants_)),
               S_OK);
-    OpenNew(zavrix_, "typed.bin", GetParam(), 16);
+    OpenNew(zavrix_.Get(), "typed.bin", GetParam(), 16);
     OpenNew(variants_, "variants.bin", GetParam(), 16);
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     int typedInWindow = 0;
@@ -177,7 +177,7 @@ TEST_P(OneValueTest, LeavesEverythingAsTheVariantMethodsDo) {
         variants_->GetSize(&size);
         const Step step = RandomStep(random, size);
         const Observed expected = RunStep(variants_, step, false);
-        const Observed actual = RunStep(zavrix_, step, true);
+        const Observed actual = RunStep(zavrix_.Get(), step, true);
         typedInWindow += step.kind == 0 && actual.result == 1;
         ASSERT_EQ(actual, expected)
             << "step " << i << " kind " << step.kind << " type " << step.type << " count "

@@ -271,12 +271,12 @@ TEST_F(TypeLibraryTest, EnumerationsHoldTheEngineValues) {
 
 // Clients that pass arguments by name use the library's names as they stand.
 TEST_F(TypeLibraryTest, NamedArgumentsUseTheLibrarysParameterNames) {
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     Variant value = Variant::Of(VT_R8);
     value.dblVal = 2.5;
     Variant options(0);
     Outcome refused;
-    Call(zavrix_, u"FindDouble", {value}, {{u"Options", options}}, refused);
+    Call(zavrix_.Get(), u"FindDouble", {value}, {{u"Options", options}}, refused);
     EXPECT_EQ(refused.status, DISP_E_UNKNOWNNAME);
     EXPECT_EQ(Run(u"FindDouble", {value}, {{u"__MIDL_0015", options}}), ZVX_FAILURE_NOTFOUND);
     EXPECT_EQ(last_, S_OK);
@@ -289,7 +289,7 @@ TEST_F(TypeLibraryTest, NamedArgumentsUseTheLibrarysParameterNames) {
                   {{u"NumberOfElementst", Variant(1)}, {u"FilePosition", Variant(0)}}),
               1);
     Outcome misspelt;
-    Call(zavrix_, u"GetFloat", {Variant::RefTo(empty)}, {{u"NumberOfElements", Variant(1)}},
+    Call(zavrix_.Get(), u"GetFloat", {Variant::RefTo(empty)}, {{u"NumberOfElements", Variant(1)}},
          misspelt);
     EXPECT_EQ(misspelt.status, DISP_E_UNKNOWNNAME);
 }

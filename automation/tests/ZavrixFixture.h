@@ -15,6 +15,7 @@
 #include <winapi/ComRuntime.h>
 #include <winapi/ErrorInfo.h>
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
 #include <winapi/TypeLib.h>
 #include <zavrix/IZavrix.h>
@@ -41,17 +42,13 @@ struct ErrorObject {
 
     static ErrorObject Take() {
         ErrorObject taken;
-        IErrorInfo *error = nullptr;
-        if (GetErrorInfo(0, &error) != S_OK || error == nullptr) return taken;
+        winapi::Owned<IErrorInfo> error;
+        if (GetErrorInfo(0, error.Out()) != S_OK || !error) return taken;
         taken.present = true;
-        BSTR text = nullptr;
         error->GetGUID(&taken.guid);
-        if (error->GetSource(&text) == S_OK && text != nullptr) taken.source = text;
-        SysFreeString(text);
-        text = nullptr;
-        if (error->GetDescription(&text) == S_OK && text != nullptr) taken.description = text;
-        SysFreeString(text);
-        error->Release();
+        winapi::OwnedBstr text;
+        if (error->GetSource(text.Out()) == S_OK && text) taken.source = text.Get();
+        if (error->GetDescription(text.Out()) == S_OK && text) taken.description = text.Get();
         return taken;
     }
 };
@@ -66,12 +63,7 @@ struct Named {
 struct Outcome {
     HRESULT status = E_FAIL;
     Variant result;
-    EXCEPINFO exception{};
-    ~Outcome() {
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-    }
+    winapi::OwnedException exception;
     LONG Long() const { return result.vt == VT_I4 ? result.lVal : -999999; }
 };
 
@@ -108,11 +100,11 @@ protected:
     void SetUp() override {
         ASSERT_EQ(CallServerFunction(ZAVRIX_PATH, "DllRegisterServer"), S_OK);
         ASSERT_EQ(CoCreateInstance(CLSID_Zavrix, nullptr, CLSCTX_INPROC_SERVER, IID_IZavrix,
-                                   reinterpret_cast<void **>(&zavrix_)),
+                                   zavrix_.OutVoid()),
                   S_OK);
     }
     void TearDown() override {
-        if (zavrix_ != nullptr) zavrix_->Release();
+        zavrix_.Reset();
         SetErrorInfo(0, nullptr);
         CoFreeUnusedLibraries();
     }
@@ -143,7 +135,7 @@ protected:
     LONG Run(const char16_t *method, std::vector<VARIANT> positional = {},
              std::vector<Named> named = {}) {
         Outcome outcome;
-        Call(zavrix_, method, std::move(positional), std::move(named), outcome);
+        Call(zavrix_.Get(), method, std::move(positional), std::move(named), outcome);
         last_ = outcome.status;
         return outcome.Long();
     }
@@ -163,6 +155,6 @@ protected:
         return std::u16string(text.begin(), text.end());
     }
 
-    IZavrix *zavrix_ = nullptr;
+    winapi::Owned<IZavrix> zavrix_;
     HRESULT last_ = E_FAIL;
 };

@@ -76,8 +76,7 @@ def _generated(stage, prefix, libraries):
     location = f"MODULE_FOLDER = {libraries!r}\n".encode()
     with open(os.path.join(package, "_location.py"), "wb") as file:
         file.write(location)
-    headers = [os.path.join(prefix, "include", "winapi", name)
-               for name in ("HResult.h", "ComErrors.h", "Errors.h")]
+    headers = hresult_names.headers([os.path.join(prefix, "include")])
     with open(os.path.join(package, "_hresults.py"), "w", encoding="utf-8") as file:
         file.write(hresult_names.table(headers))
     for name, data in _sources():

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include <winapi/Owners.h>
+
 #include "Interface.h"
 #include "Sizes.h"
 #include "Text.h"
@@ -232,12 +234,11 @@ bool PutDateTime(PyObject *value, VARIANT *target) {
 bool PutDecimal(PyObject *value, VARIANT *target) {
     PyObject *text = PyObject_Format(value, g_fixed_point);
     if (text == nullptr) return false;
-    BSTR units = NewBstr(text);
+    const winapi::OwnedBstr units(NewBstr(text));
     Py_DECREF(text);
-    if (units == nullptr) return false;
+    if (!units) return false;
     DECIMAL decimal{};
-    const HRESULT status = VarDecFromStr(units, kEnglishUnitedStates, 0, &decimal);
-    SysFreeString(units);
+    const HRESULT status = VarDecFromStr(units.Get(), kEnglishUnitedStates, 0, &decimal);
     if (FAILED(status)) {
         PyErr_Format(status == DISP_E_OVERFLOW ? PyExc_OverflowError : PyExc_ValueError,
                      "%R has no DECIMAL", value);
@@ -250,15 +251,15 @@ bool PutDecimal(PyObject *value, VARIANT *target) {
 
 // Back to Python -------------------------------------------------------------------------------
 
-// A decimal.Decimal from a text that an OLE conversion made.
+// A decimal.Decimal from a text that an OLE conversion made, which it takes over.
 PyObject *DecimalFromText(HRESULT status, BSTR text) {
+    const winapi::OwnedBstr owned(text);
     if (FAILED(status)) {
         PyErr_Format(PyExc_ValueError, "no text for a currency or decimal value (0x%08X)",
                      static_cast<unsigned>(status));
         return nullptr;
     }
     PyObject *unicode = TextOf(text);
-    SysFreeString(text);
     if (unicode == nullptr) return nullptr;
     PyObject *number = PyObject_CallOneArg(g_decimal, unicode);
     Py_DECREF(unicode);

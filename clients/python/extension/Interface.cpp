@@ -2,6 +2,10 @@
 
 #include <winapi/Guid.h>
 
+#include <memory>
+#include <new>
+#include <utility>
+
 #include "Hooks.h"
 #include "StaticType.h"
 #include "Text.h"
@@ -12,8 +16,7 @@ namespace {
 PyObject *interface_attribute = nullptr;  // "_interface"
 
 void Deallocate(PyObject *self) {
-    auto *object = reinterpret_cast<InterfaceObject *>(self);
-    if (object->dispatch != nullptr) object->dispatch->Release();
+    std::destroy_at(&reinterpret_cast<InterfaceObject *>(self)->dispatch);
     Py_TYPE(self)->tp_free(self);
 }
 
@@ -27,8 +30,8 @@ PyObject *IdsOfNamesMethod(PyObject *self, PyObject *names) {
     DISPID *ids = PyMem_New(DISPID, count);
     if (ids == nullptr) return PyErr_NoMemory();
     PyObject *result = nullptr;
-    if (IdsOfNames(reinterpret_cast<InterfaceObject *>(self)->dispatch, &PyTuple_GET_ITEM(names, 0),
-                   count, ids)) {
+    if (IdsOfNames(reinterpret_cast<InterfaceObject *>(self)->dispatch.Get(),
+                   &PyTuple_GET_ITEM(names, 0), count, ids)) {
         result = PyTuple_New(count);
         for (Py_ssize_t index = 0; result != nullptr && index < count; ++index) {
             PyObject *id = PyLong_FromLong(ids[index]);
@@ -44,13 +47,11 @@ PyObject *IdsOfNamesMethod(PyObject *self, PyObject *names) {
 
 // identity() -> the address of the object's IUnknown, the same for every pointer to it
 PyObject *IdentityMethod(PyObject *self, PyObject *) {
-    IUnknown *unknown = nullptr;
-    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(self)->dispatch;
-    const HRESULT status =
-        dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown));
+    winapi::Owned<IUnknown> unknown;
+    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(self)->dispatch.Get();
+    const HRESULT status = dispatch->QueryInterface(IID_IUnknown, unknown.OutVoid());
     if (FAILED(status)) return RaiseComError(status);
-    unknown->Release();
-    return PyLong_FromVoidPtr(unknown);
+    return PyLong_FromVoidPtr(unknown.Get());
 }
 
 PyMethodDef methods[] = {
@@ -69,19 +70,16 @@ PyTypeObject InterfaceType = [] {
     return type;
 }();
 
-PyObject *NewInterface(IDispatch *dispatch) {
+PyObject *NewInterface(winapi::Owned<IDispatch> dispatch) {
     auto *object = PyObject_New(InterfaceObject, &InterfaceType);
-    if (object == nullptr) {
-        dispatch->Release();
-        return nullptr;
-    }
-    object->dispatch = dispatch;
+    if (object == nullptr) return nullptr;
+    new (&object->dispatch) winapi::Owned<IDispatch>(std::move(dispatch));
     return reinterpret_cast<PyObject *>(object);
 }
 
 IDispatch *DispatchOf(PyObject *value) {
     if (PyObject_TypeCheck(value, &InterfaceType))
-        return reinterpret_cast<InterfaceObject *>(value)->dispatch;
+        return reinterpret_cast<InterfaceObject *>(value)->dispatch.Get();
     PyObject *dispatch_class = TheHooks().dispatch_class;
     if (dispatch_class == nullptr || PyObject_IsInstance(value, dispatch_class) != 1)
         return nullptr;
@@ -90,7 +88,7 @@ IDispatch *DispatchOf(PyObject *value) {
     PyObject *held = PyObject_GetAttr(value, interface_attribute);
     if (held == nullptr) return nullptr;
     IDispatch *dispatch = PyObject_TypeCheck(held, &InterfaceType)
-                              ? reinterpret_cast<InterfaceObject *>(held)->dispatch
+                              ? reinterpret_cast<InterfaceObject *>(held)->dispatch.Get()
                               : nullptr;
     Py_DECREF(held);  // the Dispatch object keeps it
     return dispatch;
@@ -99,7 +97,7 @@ IDispatch *DispatchOf(PyObject *value) {
 PyObject *WrapDispatch(IDispatch *dispatch) {
     if (dispatch == nullptr) Py_RETURN_NONE;
     dispatch->AddRef();
-    PyObject *interface = NewInterface(dispatch);
+    PyObject *interface = NewInterface(winapi::Owned<IDispatch>(dispatch));
     if (interface == nullptr || TheHooks().dispatch_class == nullptr) return interface;
     PyObject *wrapped = PyObject_CallOneArg(TheHooks().dispatch_class, interface);
     Py_DECREF(interface);
@@ -107,8 +105,8 @@ PyObject *WrapDispatch(IDispatch *dispatch) {
 }
 
 bool IdsOfNames(IDispatch *dispatch, PyObject *const *names, Py_ssize_t count, DISPID *ids) {
-    BSTR *texts = PyMem_New(BSTR, count);
-    if (texts == nullptr) {
+    winapi::OwnedBstrs texts(static_cast<std::size_t>(count));
+    if (!texts) {
         PyErr_NoMemory();
         return false;
     }
@@ -129,10 +127,7 @@ bool IdsOfNames(IDispatch *dispatch, PyObject *const *names, Py_ssize_t count, D
         if (texts[made] == nullptr) break;
     }
     if (made == count)
-        status = dispatch->GetIDsOfNames(IID_NULL, texts, static_cast<UINT>(count), 0, ids);
-    for (Py_ssize_t index = 0; index < made; ++index)
-        SysFreeString(texts[index]);
-    PyMem_Free(texts);
+        status = dispatch->GetIDsOfNames(IID_NULL, texts.Get(), static_cast<UINT>(count), 0, ids);
     if (FAILED(status)) RaiseComError(status);
     return made == count && SUCCEEDED(status);
 }

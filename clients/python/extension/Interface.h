@@ -5,18 +5,19 @@
 #include <Python.h>
 
 #include <winapi/OleAuto.h>
+#include <winapi/Owners.h>
 
 namespace zavrix_python {
 
 struct InterfaceObject {
-    PyObject ob_base;  // PyObject_HEAD
-    IDispatch *dispatch;
+    PyObject ob_base;                   // PyObject_HEAD
+    winapi::Owned<IDispatch> dispatch;  // made by NewInterface, destroyed with the object
 };
 
 extern PyTypeObject InterfaceType;
 
-// A new Interface that owns the reference `dispatch` (taken over, also on failure).
-PyObject *NewInterface(IDispatch *dispatch);
+// A new Interface that owns the reference `dispatch` (released on failure).
+PyObject *NewInterface(winapi::Owned<IDispatch> dispatch);
 
 // The IDispatch of an Interface or of a Dispatch object (borrowed), else null; an exception is
 // set only when looking failed.

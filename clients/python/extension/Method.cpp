@@ -4,6 +4,7 @@
 
 #include <winapi/Errors.h>
 #include <winapi/Guid.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
 
 #include <bit>
@@ -45,7 +46,7 @@ bool Marked(std::uint64_t bits, DISPID parameter) {
 }
 
 // One call's arguments in the order of DISPPARAMS: named ones first, then the positional ones
-// from last to first.
+// from last to first. The slots start empty; what they hold is cleared when the call is over.
 struct Arguments {
     PyObject *const *given;
     Py_ssize_t positional;
@@ -54,6 +55,25 @@ struct Arguments {
     DISPID named_ids[kMostArguments];
     VARIANT slots[kMostArguments];
     VARIANT holders[kMostArguments];  // what the slots of in/out parameters refer to
+
+    Arguments(PyObject *const *given_values, size_t flags, PyObject *keywords)
+        : given(given_values),
+          positional(PyVectorcall_NARGS(flags)),
+          kwnames(keywords),
+          count(positional + (keywords != nullptr ? PyTuple_GET_SIZE(keywords) : 0)) {
+        for (Py_ssize_t slot = 0; slot < count && slot < kMostArguments; ++slot) {
+            slots[slot].vt = VT_EMPTY;
+            holders[slot].vt = VT_EMPTY;
+        }
+    }
+    Arguments(const Arguments &) = delete;
+    Arguments &operator=(const Arguments &) = delete;
+    ~Arguments() {
+        for (Py_ssize_t slot = 0; slot < count; ++slot) {
+            VariantClear(&slots[slot]);
+            VariantClear(&holders[slot]);
+        }
+    }
 
     Py_ssize_t named() const { return count - positional; }
     PyObject *Value(Py_ssize_t slot) const {
@@ -67,12 +87,6 @@ struct Arguments {
         if (slot < 0 || slot >= count) return Py_NewRef(Py_None);
         if (slot < named()) return Py_NewRef(PyTuple_GET_ITEM(kwnames, slot));
         return PyLong_FromSsize_t(count - 1 - slot);
-    }
-    void Clear() {
-        for (Py_ssize_t slot = 0; slot < count; ++slot) {
-            VariantClear(&slots[slot]);
-            VariantClear(&holders[slot]);
-        }
     }
 };
 
@@ -105,8 +119,8 @@ bool NamedId(MethodObject *method, PyObject *keyword, DISPID *id, HRESULT *statu
     if (PyErr_Occurred()) return false;
     PyObject *names[2] = {method->name, keyword};
     DISPID ids[2];
-    if (!IdsOfNames(reinterpret_cast<InterfaceObject *>(method->interface)->dispatch, names, 2,
-                    ids)) {
+    if (!IdsOfNames(reinterpret_cast<InterfaceObject *>(method->interface)->dispatch.Get(), names,
+                    2, ids)) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         Py_XDECREF(type);
@@ -182,20 +196,18 @@ bool Convert(MethodObject *method, Arguments *arguments) {
     return true;
 }
 
-// (wCode, source, description, help file, help context, scode); frees the texts.
+// (wCode, source, description, help file, help context, scode).
 PyObject *Details(EXCEPINFO *exception) {
     if (exception->pfnDeferredFillIn != nullptr) exception->pfnDeferredFillIn(exception);
     VARIANT texts[3] = {};
-    BSTR *owned[3] = {&exception->bstrSource, &exception->bstrDescription,
-                      &exception->bstrHelpFile};
+    const BSTR given[3] = {exception->bstrSource, exception->bstrDescription,
+                           exception->bstrHelpFile};
     PyObject *values[3] = {};
     for (int index = 0; index < 3; ++index) {
         texts[index].vt = VT_BSTR;
-        texts[index].bstrVal = *owned[index];
+        texts[index].bstrVal = given[index];
         values[index] =
-            *owned[index] != nullptr ? FromVariant(texts[index], nullptr) : Py_NewRef(Py_None);
-        SysFreeString(*owned[index]);
-        *owned[index] = nullptr;
+            given[index] != nullptr ? FromVariant(texts[index], nullptr) : Py_NewRef(Py_None);
     }
     PyObject *details =
         values[0] && values[1] && values[2]
@@ -254,11 +266,10 @@ PyObject *Invoke(MethodObject *method, Arguments *arguments) {
                           arguments->named() != 0 ? arguments->named_ids : nullptr,
                           static_cast<UINT>(arguments->count),
                           static_cast<UINT>(arguments->named())};
-    VARIANT result;
-    result.vt = VT_EMPTY;
-    EXCEPINFO exception{};
+    winapi::OwnedVariant result;
+    winapi::OwnedException exception;
     UINT wrong = ~0u;
-    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(method->interface)->dispatch;
+    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(method->interface)->dispatch.Get();
     const HRESULT status = dispatch->Invoke(method->member, IID_NULL, 0, DISPATCH_METHOD,
                                             &parameters, &result, &exception, &wrong);
     if (FAILED(status)) {
@@ -267,35 +278,18 @@ PyObject *Invoke(MethodObject *method, Arguments *arguments) {
         Failure(reinterpret_cast<PyObject *>(method), status, details, *arguments,
                 placed ? static_cast<Py_ssize_t>(wrong) : -1);
         Py_XDECREF(details);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        VariantClear(&result);
         return nullptr;
     }
-    PyObject *values = Results(method, *arguments, result);
-    VariantClear(&result);
-    return values;
+    return Results(method, *arguments, result);
 }
 
 PyObject *Call(PyObject *self, PyObject *const *given, size_t flags, PyObject *kwnames) {
-    MethodObject *method = AsMethod(self);
-    Arguments arguments;
-    arguments.given = given;
-    arguments.positional = PyVectorcall_NARGS(flags);
-    arguments.kwnames = kwnames;
-    arguments.count = arguments.positional + (kwnames != nullptr ? PyTuple_GET_SIZE(kwnames) : 0);
+    Arguments arguments(given, flags, kwnames);
     if (arguments.count > kMostArguments) {
         arguments.count = 0;
         return Failure(self, DISP_E_BADPARAMCOUNT, nullptr, arguments, -1);
     }
-    for (Py_ssize_t slot = 0; slot < arguments.count; ++slot) {
-        arguments.slots[slot].vt = VT_EMPTY;
-        arguments.holders[slot].vt = VT_EMPTY;
-    }
-    PyObject *values = Invoke(method, &arguments);
-    arguments.Clear();
-    return values;
+    return Invoke(AsMethod(self), &arguments);
 }
 
 // Bits of the parameters listed in `indices`, a tuple of int.

@@ -2,10 +2,12 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <utility>
 
 #include <winapi/ComErrors.h>
 #include <winapi/ComRuntime.h>
 #include <winapi/Guid.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
 #include <winapi/TypeLib.h>
 
@@ -47,12 +49,12 @@ HRESULT EnterApartment() {
 }
 
 // A new BSTR of `text`, refused with `refusal` when it holds a NUL.
-BSTR WholeText(PyObject *text, HRESULT refusal) {
+winapi::OwnedBstr WholeText(PyObject *text, HRESULT refusal) {
     if (PyUnicode_FindChar(text, 0, 0, PyUnicode_GET_LENGTH(text), 1) >= 0) {
         RaiseComError(refusal);
-        return nullptr;
+        return winapi::OwnedBstr();
     }
-    return NewBstr(text);
+    return winapi::OwnedBstr(NewBstr(text));
 }
 
 // create(name) -> Interface of a new object of the class `name` (ProgID or "{CLSID}")
@@ -63,17 +65,16 @@ PyObject *Create(PyObject *, PyObject *name) {
     }
     HRESULT status = EnterApartment();
     if (FAILED(status)) return RaiseComError(status);
-    BSTR text = WholeText(name, CO_E_CLASSSTRING);
-    if (text == nullptr) return nullptr;
+    const winapi::OwnedBstr text = WholeText(name, CO_E_CLASSSTRING);
+    if (!text) return nullptr;
     CLSID clsid{};
-    status = CLSIDFromString(text, &clsid);
-    SysFreeString(text);
-    IDispatch *dispatch = nullptr;
+    status = CLSIDFromString(text.Get(), &clsid);
+    winapi::Owned<IDispatch> dispatch;
     if (SUCCEEDED(status))
         status = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                  reinterpret_cast<void **>(&dispatch));
+                                  dispatch.OutVoid());
     if (FAILED(status)) return RaiseComError(status);
-    return NewInterface(dispatch);
+    return NewInterface(std::move(dispatch));
 }
 
 bool CheckInterface(PyObject *value) {
@@ -83,36 +84,31 @@ bool CheckInterface(PyObject *value) {
 }
 
 // The object's type information, or null with no exception when it has none.
-ITypeInfo *TypeInfoOf(PyObject *interface) {
-    ITypeInfo *type = nullptr;
-    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(interface)->dispatch;
-    if (FAILED(dispatch->GetTypeInfo(0, 0, &type))) return nullptr;
+winapi::Owned<ITypeInfo> TypeInfoOf(PyObject *interface) {
+    winapi::Owned<ITypeInfo> type;
+    IDispatch *dispatch = reinterpret_cast<InterfaceObject *>(interface)->dispatch.Get();
+    if (FAILED(dispatch->GetTypeInfo(0, 0, type.Out()))) return winapi::Owned<ITypeInfo>();
     return type;
 }
 
 // type_guid(interface) -> "{...}" of the object's type, or None
 PyObject *TypeGuid(PyObject *, PyObject *interface) {
     if (!CheckInterface(interface)) return nullptr;
-    ITypeInfo *type = TypeInfoOf(interface);
-    if (type == nullptr) Py_RETURN_NONE;
-    PyObject *guid = GuidOfType(type);
-    type->Release();
-    return guid;
+    const winapi::Owned<ITypeInfo> type = TypeInfoOf(interface);
+    if (!type) Py_RETURN_NONE;
+    return GuidOfType(type.Get());
 }
 
 // describe(interface) -> the library that describes the object's type, or None
 PyObject *Describe(PyObject *, PyObject *interface) {
     if (!CheckInterface(interface)) return nullptr;
-    ITypeInfo *type = TypeInfoOf(interface);
-    if (type == nullptr) Py_RETURN_NONE;
-    ITypeLib *library = nullptr;
+    const winapi::Owned<ITypeInfo> type = TypeInfoOf(interface);
+    if (!type) Py_RETURN_NONE;
+    winapi::Owned<ITypeLib> library;
     UINT index = 0;
-    const HRESULT status = type->GetContainingTypeLib(&library, &index);
-    type->Release();
+    const HRESULT status = type->GetContainingTypeLib(library.Out(), &index);
     if (FAILED(status)) return RaiseComError(status);
-    PyObject *described = DescribeLibrary(library);
-    library->Release();
-    return described;
+    return DescribeLibrary(library.Get());
 }
 
 // load_type_library(path) -> the library's description, without the registry
@@ -124,16 +120,13 @@ PyObject *LoadTypeLibrary(PyObject *, PyObject *path) {
         PyErr_SetString(PyExc_TypeError, "a type library is named by a text path");
         return nullptr;
     }
-    BSTR file = WholeText(text, HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
+    const winapi::OwnedBstr file = WholeText(text, HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
     Py_DECREF(text);
-    if (file == nullptr) return nullptr;
-    ITypeLib *library = nullptr;
-    const HRESULT status = LoadTypeLib(file, &library);
-    SysFreeString(file);
+    if (!file) return nullptr;
+    winapi::Owned<ITypeLib> library;
+    const HRESULT status = LoadTypeLib(file.Get(), library.Out());
     if (FAILED(status)) return RaiseComError(status);
-    PyObject *described = DescribeLibrary(library);
-    library->Release();
-    return described;
+    return DescribeLibrary(library.Get());
 }
 
 // call_server_function(path, name): DllRegisterServer or DllUnregisterServer of a module

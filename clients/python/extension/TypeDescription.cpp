@@ -1,6 +1,7 @@
 #include "TypeDescription.h"
 
 #include <winapi/Guid.h>
+#include <winapi/Owners.h>
 
 #include <memory>
 
@@ -30,14 +31,10 @@ PyObject *ListOf(UINT count, Describe describe) {
     return list;
 }
 
-// Releases what a description holds when the scope ends.
+// The name and help string of a description.
 struct Texts {
-    BSTR name = nullptr;
-    BSTR doc = nullptr;
-    ~Texts() {
-        SysFreeString(name);
-        SysFreeString(doc);
-    }
+    winapi::OwnedBstr name;
+    winapi::OwnedBstr doc;
 };
 
 // "{...}": the text of a GUID, which is ASCII.
@@ -52,7 +49,7 @@ PyObject *GuidText(const GUID &guid) {
 
 bool Documentation(ITypeInfo *type, MEMBERID member, Texts *texts) {
     const HRESULT status =
-        type->GetDocumentation(member, &texts->name, &texts->doc, nullptr, nullptr);
+        type->GetDocumentation(member, texts->name.Out(), texts->doc.Out(), nullptr, nullptr);
     if (FAILED(status)) RaiseComError(status);
     return SUCCEEDED(status);
 }
@@ -113,13 +110,12 @@ PyObject *NameOf(ITypeInfo *owner, const TYPEDESC &description) {
     while (type->vt == VT_PTR && type->lptdesc != nullptr)
         type = type->lptdesc;
     if (type->vt != VT_USERDEFINED) return PyUnicode_FromString(NameOfType(type->vt));
-    ITypeInfo *referenced = nullptr;
-    const HRESULT status = owner->GetRefTypeInfo(type->hreftype, &referenced);
+    winapi::Owned<ITypeInfo> referenced;
+    const HRESULT status = owner->GetRefTypeInfo(type->hreftype, referenced.Out());
     if (FAILED(status)) return RaiseComError(status);
     Texts texts;
-    const bool found = Documentation(referenced, MEMBERID_NIL, &texts);
-    referenced->Release();
-    return found ? TextOf(texts.name) : nullptr;
+    const bool found = Documentation(referenced.Get(), MEMBERID_NIL, &texts);
+    return found ? TextOf(texts.name.Get()) : nullptr;
 }
 
 // (name, flags, type name, default value or None)
@@ -138,25 +134,23 @@ PyObject *Parameter(ITypeInfo *type, BSTR name, const ELEMDESC &element) {
 
 PyObject *Parameters(ITypeInfo *type, const FUNCDESC &function) {
     constexpr UINT kMostNames = 64;
-    BSTR names[kMostNames] = {};
+    winapi::OwnedBstrs names(kMostNames);
+    if (!names) return PyErr_NoMemory();
     UINT found = 0;
-    const HRESULT status = type->GetNames(function.memid, names, kMostNames, &found);
+    const HRESULT status = type->GetNames(function.memid, names.Get(), kMostNames, &found);
     if (FAILED(status)) return RaiseComError(status);
-    PyObject *parameters = ListOf(function.cParams, [&](UINT index) {
+    return ListOf(function.cParams, [&](UINT index) {
         return Parameter(type, index + 1 < found ? names[index + 1] : nullptr,
                          function.lprgelemdescParam[index]);
     });
-    for (UINT index = 0; index < found; ++index)
-        SysFreeString(names[index]);
-    return parameters;
 }
 
 PyObject *Function(ITypeInfo *type, const FUNCDESC &function) {
     Texts texts;
     if (!Documentation(type, function.memid, &texts)) return nullptr;
     Owned parameters(Parameters(type, function));
-    Owned name(TextOf(texts.name));
-    Owned doc(TextOf(texts.doc));
+    Owned name(TextOf(texts.name.Get()));
+    Owned doc(TextOf(texts.doc.Get()));
     if (!parameters || !name || !doc) return nullptr;
     return Py_BuildValue("{sOsisOsO}", "name", name.get(), "member", function.memid, "doc",
                          doc.get(), "parameters", parameters.get());
@@ -179,8 +173,8 @@ PyObject *Constant(ITypeInfo *type, const VARDESC &variable) {
     Texts texts;
     if (!Documentation(type, variable.memid, &texts)) return nullptr;
     Owned value(FromVariant(*variable.lpvarValue, nullptr));
-    Owned name(TextOf(texts.name));
-    Owned doc(TextOf(texts.doc));
+    Owned name(TextOf(texts.name.Get()));
+    Owned doc(TextOf(texts.doc.Get()));
     if (!value || !name || !doc) return nullptr;
     return PyTuple_Pack(3, name.get(), value.get(), doc.get());
 }
@@ -237,8 +231,8 @@ PyObject *Type(ITypeInfo *type) {
     Texts texts;
     PyObject *described = nullptr;
     if (Documentation(type, MEMBERID_NIL, &texts)) {
-        Owned name(TextOf(texts.name));
-        Owned doc(TextOf(texts.doc));
+        Owned name(TextOf(texts.name.Get()));
+        Owned doc(TextOf(texts.doc.Get()));
         Owned guid(GuidText(attributes->guid));
         Owned functions(Functions(type, attributes->cFuncs));
         Owned constants(Constants(type, attributes->cVars));
@@ -259,18 +253,17 @@ PyObject *Type(ITypeInfo *type) {
 
 PyObject *DescribeLibrary(ITypeLib *library) {
     Texts texts;
-    const HRESULT status = library->GetDocumentation(-1, &texts.name, &texts.doc, nullptr, nullptr);
+    const HRESULT status =
+        library->GetDocumentation(-1, texts.name.Out(), texts.doc.Out(), nullptr, nullptr);
     if (FAILED(status)) return RaiseComError(status);
     Owned types(ListOf(library->GetTypeInfoCount(), [library](UINT index) -> PyObject * {
-        ITypeInfo *type = nullptr;
-        const HRESULT found = library->GetTypeInfo(index, &type);
+        winapi::Owned<ITypeInfo> type;
+        const HRESULT found = library->GetTypeInfo(index, type.Out());
         if (FAILED(found)) return RaiseComError(found);
-        PyObject *described = Type(type);
-        type->Release();
-        return described;
+        return Type(type.Get());
     }));
-    Owned name(TextOf(texts.name));
-    Owned doc(TextOf(texts.doc));
+    Owned name(TextOf(texts.name.Get()));
+    Owned doc(TextOf(texts.doc.Get()));
     if (!types || !name || !doc) return nullptr;
     return Py_BuildValue("{sOsOsO}", "name", name.get(), "doc", doc.get(), "types", types.get());
 }

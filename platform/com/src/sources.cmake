@@ -3,7 +3,6 @@ set(TRESKCOM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ClassCreation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ErrorInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FfiCall.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FuncIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Guid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Iids.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoadTypeLib.cpp
@@ -15,7 +14,6 @@ set(TRESKCOM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShapedCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskMemory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TypeDescription.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TypeInfoInvoke.cpp

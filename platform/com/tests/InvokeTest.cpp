@@ -25,7 +25,7 @@ struct Outcome {
     HRESULT status;
     Variant result;
     UINT argumentError = 12345;
-    EXCEPINFO exception = {};
+    winapi::OwnedException exception;
 };
 
 class Invoke : public ComponentFixture {
@@ -46,9 +46,6 @@ protected:
         outcome.status = calculator_->Invoke(call.member, IID_NULL, 0, DISPATCH_METHOD, &params,
                                              &outcome.result, &outcome.exception,
                                              &outcome.argumentError);
-        SysFreeString(outcome.exception.bstrSource);
-        SysFreeString(outcome.exception.bstrDescription);
-        SysFreeString(outcome.exception.bstrHelpFile);
         return outcome;
     }
 };
@@ -241,9 +238,6 @@ TEST_F(Invoke, FailureBecomesAnExceptionWithTheErrorObject) {
     ASSERT_NE(outcome.exception.bstrSource, nullptr);
     EXPECT_EQ(std::u16string(outcome.exception.bstrSource), u"Calculator");
     EXPECT_EQ(std::u16string(outcome.exception.bstrDescription), u"The calculation failed.");
-    SysFreeString(outcome.exception.bstrSource);
-    SysFreeString(outcome.exception.bstrDescription);
-    SysFreeString(outcome.exception.bstrHelpFile);
     IErrorInfo *left = nullptr;
     EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE) << "Invoke took the error object";
 }

@@ -2,6 +2,7 @@
 // handed over, the previous value when they take a new one.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 
 #include "OleAutTestSupport.h"
@@ -73,6 +74,32 @@ TEST(Owners, TextsAndArraysAreFreedWithTheOwner) {
     moved = std::move(array);
     EXPECT_EQ(array.Get(), nullptr);
     EXPECT_NE(moved.Get(), nullptr);
+}
+
+TEST(Owners, TextsSideBySideStartNullAndAreFreedWithTheOwner) {
+    winapi::OwnedBstrs texts(3);
+    ASSERT_TRUE(texts);
+    for (std::size_t index = 0; index < 3; ++index)
+        EXPECT_EQ(texts.Get()[index], nullptr);
+    texts[0] = SysAllocString(u"first");
+    texts[2] = SysAllocString(u"third");
+    EXPECT_EQ(oleaut_test::View(texts.Get()[2]), u"third");
+    EXPECT_EQ(texts.Get()[1], nullptr) << "a slot left alone stays null";
+}
+
+TEST(Owners, AnExceptionsTextsAreFreedOnceByTheOwnerThatHoldsThem) {
+    // As Invoke fills it: the texts are the caller's to free, a missing one stays null.
+    winapi::OwnedException exception;
+    EXPECT_EQ(exception.bstrSource, nullptr);
+    exception.bstrSource = SysAllocString(u"source");
+    exception.bstrDescription = SysAllocString(u"description");
+    exception.scode = E_FAIL;
+    winapi::OwnedException moved(std::move(exception));
+    EXPECT_EQ(exception.bstrSource, nullptr);
+    EXPECT_EQ(exception.bstrDescription, nullptr);
+    EXPECT_EQ(std::u16string_view(moved.bstrSource), u"source");
+    EXPECT_EQ(moved.bstrHelpFile, nullptr);
+    EXPECT_EQ(moved.scode, E_FAIL);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // and hands it over on request. Header-only; nothing here throws.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <new>
+
 #include <winapi/OleAuto.h>
 
 namespace winapi {
@@ -63,6 +67,32 @@ public:
 // A BSTR, freed when it goes.
 using OwnedBstr = Owner<BSTR, &SysFreeString>;
 
+// BSTRs side by side, as GetNames fills them and GetIDsOfNames reads them; they start null, and
+// each one is freed when the owner goes.
+class OwnedBstrs {
+public:
+    // Room for `count` texts; none (false) when that much memory cannot be had.
+    explicit OwnedBstrs(std::size_t count) noexcept
+        : texts_(new (std::nothrow) BSTR[count]()), count_(texts_ != nullptr ? count : 0) {}
+    OwnedBstrs(const OwnedBstrs &) = delete;
+    OwnedBstrs &operator=(const OwnedBstrs &) = delete;
+    ~OwnedBstrs() {
+        for (std::size_t index = 0; index < count_; ++index)
+            SysFreeString(texts_[index]);
+        delete[] texts_;
+    }
+
+    explicit operator bool() const noexcept { return texts_ != nullptr; }
+    // Where a call stores the texts or reads them.
+    BSTR *Get() const noexcept { return texts_; }
+    // A text stored here belongs to the owner.
+    BSTR &operator[](std::size_t index) noexcept { return texts_[index]; }
+
+private:
+    BSTR *texts_;
+    std::size_t count_;
+};
+
 // A SAFEARRAY, destroyed with its elements when it goes.
 using OwnedArray = Owner<SAFEARRAY *, &SafeArrayDestroy>;
 
@@ -93,6 +123,21 @@ struct OwnedVariant : VARIANT {
     void Reset(const VARIANT &taken) noexcept {
         VariantClear(this);
         static_cast<VARIANT &>(*this) = taken;
+    }
+};
+
+// An EXCEPINFO whose texts are freed when it goes; it is an EXCEPINFO, so Invoke fills it. A
+// missing text costs no call, since most calls leave all three so.
+struct OwnedException : EXCEPINFO {
+    OwnedException() noexcept : EXCEPINFO{} {}
+    OwnedException(OwnedException &&other) noexcept : EXCEPINFO(other) {
+        other.bstrSource = other.bstrDescription = other.bstrHelpFile = nullptr;
+    }
+    OwnedException(const OwnedException &) = delete;
+    OwnedException &operator=(const OwnedException &) = delete;
+    ~OwnedException() {
+        for (BSTR text : {bstrSource, bstrDescription, bstrHelpFile})
+            if (text != nullptr) SysFreeString(text);
     }
 };
 
