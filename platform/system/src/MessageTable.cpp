@@ -1,11 +1,17 @@
 #include "MessageTable.h"
 
+#include <winapi/ComErrors.h>
 #include <winapi/Errors.h>
+#include <winapi/HResult.h>
 
 namespace winapi {
 namespace {
 
+// A message number: a Windows error number, or an HRESULT taken as its 32 bits.
 struct Message {
+    constexpr Message(DWORD number, std::string_view message) : id(number), text(message) {}
+    constexpr Message(HRESULT result, std::string_view message)
+        : id(static_cast<DWORD>(result)), text(message) {}
     DWORD id;
     std::string_view text;
 };
@@ -39,34 +45,32 @@ constexpr Message kMessages[] = {
     {ERROR_INVALID_FLAGS, "The flags given are not valid.\r\n"},
     {ERROR_NO_UNICODE_TRANSLATION, "A character has no mapping in the code page.\r\n"},
     {ERROR_IO_DEVICE, "An input or output error occurred on the device.\r\n"},
-    {0x8000FFFF, "An unexpected failure occurred.\r\n"},                     // E_UNEXPECTED
-    {0x80004001, "The operation is not implemented.\r\n"},                   // E_NOTIMPL
-    {0x80004002, "The object does not offer the interface asked for.\r\n"},  // E_NOINTERFACE
-    {0x80004003, "A pointer argument is not valid.\r\n"},                    // E_POINTER
-    {0x80004005, "The operation failed.\r\n"},                               // E_FAIL
-    // CLASS_E_NOAGGREGATION
-    {0x80040110, "The class cannot be created as part of an aggregate.\r\n"},
-    // CLASS_E_CLASSNOTAVAILABLE
-    {0x80040111, "The class factory cannot make an object of the class asked for.\r\n"},
-    {0x80040154, "The class is not registered.\r\n"},                    // REGDB_E_CLASSNOTREG
-    {0x80020001, "The interface identifier is not known.\r\n"},          // DISP_E_UNKNOWNINTERFACE
-    {0x80020003, "The member could not be found.\r\n"},                  // DISP_E_MEMBERNOTFOUND
-    {0x80020004, "A parameter could not be found.\r\n"},                 // DISP_E_PARAMNOTFOUND
-    {0x80020005, "An argument has a type that does not match.\r\n"},     // DISP_E_TYPEMISMATCH
-    {0x80020006, "The name is not known.\r\n"},                          // DISP_E_UNKNOWNNAME
-    {0x80020007, "Named arguments are not supported.\r\n"},              // DISP_E_NONAMEDARGS
-    {0x80020008, "The variant type is not valid.\r\n"},                  // DISP_E_BADVARTYPE
-    {0x80020009, "An exception occurred during the call.\r\n"},          // DISP_E_EXCEPTION
-    {0x8002000A, "The value is outside the range of its type.\r\n"},     // DISP_E_OVERFLOW
-    {0x8002000B, "The index is out of range.\r\n"},                      // DISP_E_BADINDEX
-    {0x8002000D, "The array is locked.\r\n"},                            // DISP_E_ARRAYISLOCKED
-    {0x8002000E, "The number of parameters is not valid.\r\n"},          // DISP_E_BADPARAMCOUNT
-    {0x8002000F, "A parameter that is not optional was left out.\r\n"},  // DISP_E_PARAMNOTOPTIONAL
-    {0x80020011, "The object is not a collection.\r\n"},                 // DISP_E_NOTACOLLECTION
-    // TYPE_E_ELEMENTNOTFOUND
-    {0x8002802B, "The element could not be found in the type library.\r\n"},
-    {0x8002801D, "The type library is not registered.\r\n"},    // TYPE_E_LIBNOTREGISTERED
-    {0x80029C4A, "The type library could not be loaded.\r\n"},  // TYPE_E_CANTLOADLIBRARY
+    {E_UNEXPECTED, "An unexpected failure occurred.\r\n"},
+    {E_NOTIMPL, "The operation is not implemented.\r\n"},
+    {E_NOINTERFACE, "The object does not offer the interface asked for.\r\n"},
+    {E_POINTER, "A pointer argument is not valid.\r\n"},
+    {E_FAIL, "The operation failed.\r\n"},
+    {CLASS_E_NOAGGREGATION, "The class cannot be created as part of an aggregate.\r\n"},
+    {CLASS_E_CLASSNOTAVAILABLE,
+     "The class factory cannot make an object of the class asked for.\r\n"},
+    {REGDB_E_CLASSNOTREG, "The class is not registered.\r\n"},
+    {DISP_E_UNKNOWNINTERFACE, "The interface identifier is not known.\r\n"},
+    {DISP_E_MEMBERNOTFOUND, "The member could not be found.\r\n"},
+    {DISP_E_PARAMNOTFOUND, "A parameter could not be found.\r\n"},
+    {DISP_E_TYPEMISMATCH, "An argument has a type that does not match.\r\n"},
+    {DISP_E_UNKNOWNNAME, "The name is not known.\r\n"},
+    {DISP_E_NONAMEDARGS, "Named arguments are not supported.\r\n"},
+    {DISP_E_BADVARTYPE, "The variant type is not valid.\r\n"},
+    {DISP_E_EXCEPTION, "An exception occurred during the call.\r\n"},
+    {DISP_E_OVERFLOW, "The value is outside the range of its type.\r\n"},
+    {DISP_E_BADINDEX, "The index is out of range.\r\n"},
+    {DISP_E_ARRAYISLOCKED, "The array is locked.\r\n"},
+    {DISP_E_BADPARAMCOUNT, "The number of parameters is not valid.\r\n"},
+    {DISP_E_PARAMNOTOPTIONAL, "A parameter that is not optional was left out.\r\n"},
+    {DISP_E_NOTACOLLECTION, "The object is not a collection.\r\n"},
+    {TYPE_E_ELEMENTNOTFOUND, "The element could not be found in the type library.\r\n"},
+    {TYPE_E_LIBNOTREGISTERED, "The type library is not registered.\r\n"},
+    {TYPE_E_CANTLOADLIBRARY, "The type library could not be loaded.\r\n"},
 };
 
 constexpr DWORD kWin32Facility = 0x80070000;
