@@ -280,6 +280,62 @@ public:
     std::int32_t Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t BlockSize,
                       std::int32_t CopyPosition, int Inbound);
 
+    // Files of any size. The 32-bit operations that need the size (and every transfer at an
+    // explicit position, the searches and the restructuring) fail -9 / 223 once the logical
+    // size is 2^31 or more, and GetPosition fails -7 / 223 at a position of 2^31 or more;
+    // transfers at the current position work at any position. These take and return 64-bit
+    // positions, sizes and distances, with the entry rules and failure codes of their 32-bit
+    // namesakes; counts, element sizes and options stay 32-bit.
+    std::int64_t GetPosition64();
+    // A negative FilePosition is the end of the file.
+    std::int32_t SetPosition64(std::int64_t FilePosition);
+    // The distance moved, clamped at the start and at the end of the file.
+    std::int64_t Skip64(std::int64_t Offset);
+    std::int64_t GetSize64();
+    std::int32_t SetSize64(std::int64_t FileSize);
+    // The offset of the first match, ZVX_FAILURE_NOTFOUND (widened), or a failure.
+    std::int64_t FindByte64(const unsigned char *ByteData, std::int32_t NumberOfElements,
+                            std::int64_t StartingPosition, std::int64_t Range,
+                            std::int32_t Options);
+    std::int64_t FindShort64(const std::int16_t *ShortData, std::int32_t NumberOfElements,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindLong64(const std::int32_t *LongData, std::int32_t NumberOfElements,
+                            std::int64_t StartingPosition, std::int64_t Range,
+                            std::int32_t Options);
+    std::int64_t FindFloat64(const float *FloatData, std::int32_t NumberOfElements,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindDouble64(const double *DoubleData, std::int32_t NumberOfElements,
+                              std::int64_t StartingPosition, std::int64_t Range,
+                              std::int32_t Options);
+    std::int64_t FindBinary64(const void *Pattern, std::int32_t NumberOfElements,
+                              std::int32_t ElementSize, std::int64_t StartingPosition,
+                              std::int64_t Range, std::int32_t Options);
+    std::int64_t FindTextA64(const char *TextData, std::int32_t NumberOfCharacters,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindTextA64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindUnicodeText64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                                   std::int64_t StartingPosition, std::int64_t Range,
+                                   std::int32_t Options);
+    std::int64_t FindUnicodeText64(const char *TextData, std::int32_t NumberOfCharacters,
+                                   std::int64_t StartingPosition, std::int64_t Range,
+                                   std::int32_t Options);
+    std::int64_t FindVariant64(const VARIANT *VariantData, std::int32_t NumberOfElements,
+                               std::int64_t StartingPosition, std::int64_t Range,
+                               std::int32_t Options);
+    // Expand64 and Shrink64 return the new size, Copy64 the bytes copied.
+    std::int64_t Expand64(std::int64_t FilePosition, std::int64_t BlockSize);
+    std::int64_t Shrink64(std::int64_t FilePosition, std::int64_t BlockSize);
+    std::int64_t Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
+                        std::int64_t CopyPosition, int Inbound);
+    // Binds a new anonymous file in memory holding a copy of Size bytes, at position 0. It is
+    // then a file that Open made: Close frees it, Detach hands its handle to the caller.
+    std::int32_t OpenMemory(const void *Bytes, std::int64_t Size);
+
     // File-system services. Only GetTimeStamp needs a bound file; the others work on names.
     std::int32_t GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *ModificationDate,
                               SYSTEMTIME *LastAccessDate);
@@ -321,6 +377,9 @@ protected:
     std::int32_t FindVar(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
                          std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                          int Swap);
+    std::int64_t FindVar64(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
+                           std::int64_t StartingPosition, std::int64_t Range,
+                           std::int32_t Options, int Swap);
     std::int32_t CheckVar(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
                           std::int32_t DataType, int Reading, int Resizable,
                           IData<TKVarMap *> *Runs);
