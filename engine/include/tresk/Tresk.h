@@ -280,6 +280,66 @@ public:
     std::int32_t Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t BlockSize,
                       std::int32_t CopyPosition, int Inbound);
 
+    // Files of any size. The 32-bit operations that need the size (and every transfer at an
+    // explicit position, the searches and the restructuring) fail -9 / 223 once the logical
+    // size is 2^31 or more, and GetPosition fails -7 / 223 at a position of 2^31 or more;
+    // transfers at the current position work at any position. These take and return 64-bit
+    // positions, sizes and distances, with the entry rules and failure codes of their 32-bit
+    // namesakes; counts, element sizes and options stay 32-bit.
+    std::int64_t GetPosition64();
+    // A negative FilePosition is the end of the file.
+    std::int32_t SetPosition64(std::int64_t FilePosition);
+    // The distance moved, clamped at the start and at the end of the file.
+    std::int64_t Skip64(std::int64_t Offset);
+    std::int64_t GetSize64();
+    // A size the file system refuses fails -10 with the system's number (223 beyond its
+    // largest file).
+    std::int32_t SetSize64(std::int64_t FileSize);
+    // The offset of the first match, ZVX_FAILURE_NOTFOUND (widened), or a failure.
+    std::int64_t FindByte64(const unsigned char *ByteData, std::int32_t NumberOfElements,
+                            std::int64_t StartingPosition, std::int64_t Range,
+                            std::int32_t Options);
+    std::int64_t FindShort64(const std::int16_t *ShortData, std::int32_t NumberOfElements,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindLong64(const std::int32_t *LongData, std::int32_t NumberOfElements,
+                            std::int64_t StartingPosition, std::int64_t Range,
+                            std::int32_t Options);
+    std::int64_t FindFloat64(const float *FloatData, std::int32_t NumberOfElements,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindDouble64(const double *DoubleData, std::int32_t NumberOfElements,
+                              std::int64_t StartingPosition, std::int64_t Range,
+                              std::int32_t Options);
+    std::int64_t FindBinary64(const void *Pattern, std::int32_t NumberOfElements,
+                              std::int32_t ElementSize, std::int64_t StartingPosition,
+                              std::int64_t Range, std::int32_t Options);
+    std::int64_t FindTextA64(const char *TextData, std::int32_t NumberOfCharacters,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindTextA64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                             std::int64_t StartingPosition, std::int64_t Range,
+                             std::int32_t Options);
+    std::int64_t FindUnicodeText64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                                   std::int64_t StartingPosition, std::int64_t Range,
+                                   std::int32_t Options);
+    std::int64_t FindUnicodeText64(const char *TextData, std::int32_t NumberOfCharacters,
+                                   std::int64_t StartingPosition, std::int64_t Range,
+                                   std::int32_t Options);
+    std::int64_t FindVariant64(const VARIANT *VariantData, std::int32_t NumberOfElements,
+                               std::int64_t StartingPosition, std::int64_t Range,
+                               std::int32_t Options);
+    // Expand64 and Shrink64 return the new size, Copy64 the bytes copied.
+    std::int64_t Expand64(std::int64_t FilePosition, std::int64_t BlockSize);
+    std::int64_t Shrink64(std::int64_t FilePosition, std::int64_t BlockSize);
+    std::int64_t Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
+                        std::int64_t CopyPosition, int Inbound);
+    // Binds a new anonymous file in memory holding a copy of Size bytes, at position 0. It is
+    // then a file that Open made: Close frees it, Detach hands its handle to the caller, GetFile
+    // returns it (a descriptor, for mmap) and GetName is empty. A negative Size, or null Bytes
+    // with a size, fails -1 / 87.
+    std::int32_t OpenMemory(const void *Bytes, std::int64_t Size);
+
     // File-system services. Only GetTimeStamp needs a bound file; the others work on names.
     std::int32_t GetTimeStamp(SYSTEMTIME *CreationDate, SYSTEMTIME *ModificationDate,
                               SYSTEMTIME *LastAccessDate);
@@ -321,6 +381,9 @@ protected:
     std::int32_t FindVar(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
                          std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                          int Swap);
+    std::int64_t FindVar64(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
+                           std::int64_t StartingPosition, std::int64_t Range,
+                           std::int32_t Options, int Swap);
     std::int32_t CheckVar(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
                           std::int32_t DataType, int Reading, int Resizable,
                           IData<TKVarMap *> *Runs);
@@ -341,26 +404,27 @@ protected:
     // The buffer window over the file, the pending bits and the byte counters, with the
     // bookkeeping that every transfer shares. The object's file position is Position().
     struct Window {
-        std::int32_t nextBlockPos = 0;      // file offset where the next block read starts
-        std::int32_t bufferPos = 0;         // file offset of buffer byte 0
-        std::int32_t bufferIndex = 0;       // cursor inside the window
-        std::int32_t dirtyStart = 0;        // first modified index, bufferSize when clean
-        std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
-        std::int32_t bufferSize = 0;        // allocated bytes
-        std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
+        std::int64_t nextBlockPos = 0;       // file offset where the next block read starts
+        std::int64_t bufferPos = 0;          // file offset of buffer byte 0
+        std::int32_t bufferIndex = 0;        // cursor inside the window
+        std::int32_t dirtyStart = 0;         // first modified index, bufferSize when clean
+        std::int32_t dirtyEnd = 0;           // one past the last modified index, 0 when clean
+        std::int32_t bufferSize = 0;         // allocated bytes
+        std::int32_t activeBufferSize = 0;   // bytes used per block; 0 is unbuffered
         std::int32_t readLimit = 0;          // index inline reads may reach: see the runs below
         std::int32_t putLimit = 0;           // index inline puts may reach: see the runs below
         std::int32_t reversedReadLimit = 0;  // the same for runs that reverse wider elements
         std::int32_t reversedPutLimit = 0;
-        std::int32_t runStart = 0;  // cursor where the open run began
-        std::int32_t blockSize = 0;         // valid bytes in the window
-        std::int64_t readTransfer = 0;      // bytes taken by reads, an open read run left out
-        std::int64_t writeTransfer = 0;     // bytes put by writes, an open write run left out
-        std::int32_t bitCount = 0;          // number of pending bits
-        std::int32_t bitMode = 0;           // -1 reading bits, 0 none, +1 writing bits
-        std::uint8_t bitBuffer = 0;         // pending bits, right-aligned
+        std::int32_t runStart = 0;       // cursor where the open run began
+        std::int32_t blockSize = 0;      // valid bytes in the window
+        std::int64_t readTransfer = 0;   // bytes taken by reads, an open read run left out
+        std::int64_t writeTransfer = 0;  // bytes put by writes, an open write run left out
+        std::int32_t bitCount = 0;       // number of pending bits
+        std::int32_t bitMode = 0;        // -1 reading bits, 0 none, +1 writing bits
+        std::uint8_t bitBuffer = 0;      // pending bits, right-aligned
+        bool runAtOffsets = false;       // inline transfers at an offset may take the open run
 
-        std::int32_t Position() const { return bufferPos + bufferIndex; }
+        std::int64_t Position() const { return bufferPos + bufferIndex; }
         std::int32_t Unread() const { return blockSize - bufferIndex; }
         bool IsDirty() const { return dirtyEnd != 0; }
         bool BitsPending() const { return (bitMode | bitCount) != 0; }
@@ -374,16 +438,20 @@ protected:
         // closes: the counter, and for puts the modified range and the valid bytes. Every
         // operation closes the run as it starts, and so does every other change of the window;
         // closed, all limits are 0 and every transfer takes the element engines.
-        void OpenReadRun(bool Reversed) {
+        // AtOffsets lets inline transfers at an explicit offset take the run too.
+        void OpenReadRun(bool Reversed, bool AtOffsets) {
             CloseRun();
             runStart = bufferIndex;
+            runAtOffsets = AtOffsets;
             (Reversed ? reversedReadLimit : readLimit) = blockSize;
         }
-        // Puts stay inside the active part of the buffer and below the largest file offset.
-        void OpenWriteRun(bool Reversed) {
+        // Puts stay inside the active part of the buffer and end at the largest file offset or
+        // before it.
+        void OpenWriteRun(bool Reversed, bool AtOffsets) {
             CloseRun();
             runStart = bufferIndex;
-            const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
+            runAtOffsets = AtOffsets;
+            const std::int64_t belowLargestOffset = INT64_MAX - bufferPos;
             (Reversed ? reversedPutLimit : putLimit) =
                 belowLargestOffset < activeBufferSize ? static_cast<std::int32_t>(belowLargestOffset)
                                                       : activeBufferSize;
@@ -401,6 +469,7 @@ protected:
             putLimit = 0;
             reversedReadLimit = 0;
             reversedPutLimit = 0;
+            runAtOffsets = false;
         }
         // A move of the cursor to Index inside an open run: what the run moved so far is settled,
         // and the run goes on from Index.
@@ -485,7 +554,7 @@ protected:
             dirtyEnd = 0;
         }
         // An empty window that starts at Offset.
-        void StartAt(std::int32_t Offset) {
+        void StartAt(std::int64_t Offset) {
             CloseRun();
             bufferPos = Offset;
             nextBlockPos = Offset;
@@ -541,11 +610,11 @@ private:
     // object's own last seek or transfer would have left it (-1 when a failure left it unknown).
     // Such a handle's transfers go straight to their offset; any other handle is always sought.
     bool m_handleTracked = false;
-    std::int32_t m_handleAt = -1;
+    std::int64_t m_handleAt = -1;
     // The system's size of the file as this object last learnt it, -1 before it has: kept up to
     // date by the object's own writes and resizes. Moves inside the object's known bytes need no
     // question once it is known; while the handle is tracked, no other move needs one either.
-    std::int32_t m_systemSize = -1;
+    std::int64_t m_systemSize = -1;
 
     bool IsBound() const { return m_file != NoFile(); }
     bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
@@ -572,22 +641,32 @@ private:
     std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
     // Where a transfer at FilePosition starts in the window: the cursor for the current position
     // (negative), else the index of FilePosition when it lies before the window's valid bytes
-    // (those an open write run has put included) and the move there needs no size. Anywhere else
-    // it is the largest index, which leaves no room before any run's limit.
+    // (those an open write run has put included) and the run takes transfers at an offset.
+    // Anywhere else it is the largest index, which leaves no room before any run's limit.
     std::int32_t RunIndex(std::int32_t FilePosition, bool Writing) const {
         if (FilePosition < 0) [[likely]] return m_window.bufferIndex;
-        const std::int64_t index = std::int64_t{FilePosition} - m_window.bufferPos;
+        const std::int64_t index = FilePosition - m_window.bufferPos;
         const std::int32_t valid = Writing ? m_window.ValidBytes() : m_window.blockSize;
-        const bool inside = index >= 0 && index < valid && m_systemSize >= 0;
+        const bool inside = index >= 0 && index < valid && m_window.runAtOffsets;
         return inside ? static_cast<std::int32_t>(index) : INT32_MAX;
     }
     // A run in one direction, in the mode's byte order, where the inline paths may take that
-    // direction.
+    // direction. Transfers at an offset may take it where the move there needs no size: the size
+    // is known and, as a 32-bit position asks, below 2^31, and so is the whole buffer's reach,
+    // whatever the run puts.
+    bool OffsetsInline() const {
+        return static_cast<std::uint64_t>(m_systemSize) <= INT32_MAX &&
+               m_window.bufferPos + m_window.bufferSize <= INT32_MAX;
+    }
     void OpenReadRun() {
-        if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun(m_fastPaths & ZVX_MODE_BIGEND);
+        if (m_fastPaths & ZVX_MODE_READ) {
+            m_window.OpenReadRun(m_fastPaths & ZVX_MODE_BIGEND, OffsetsInline());
+        }
     }
     void OpenWriteRun() {
-        if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun(m_fastPaths & ZVX_MODE_BIGEND);
+        if (m_fastPaths & ZVX_MODE_WRITE) {
+            m_window.OpenWriteRun(m_fastPaths & ZVX_MODE_BIGEND, OffsetsInline());
+        }
     }
     // The element engines for the typed transfers that the inline paths hand on; each then opens
     // a run in its direction, so that the transfers after it may stay inline.

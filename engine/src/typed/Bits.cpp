@@ -30,6 +30,7 @@ std::int32_t TreskCores::CompletePartialByte(Tresk &self) {
     if (window.bitCount <= 0 || window.bitMode <= 0) return 0;
 
     const auto byte = static_cast<unsigned char>(window.bitBuffer & LowBits(window.bitCount));
+    if (!EndsInRange(self, 1)) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (window.bufferIndex >= window.WriteLimit()) {
         if (const std::int32_t retired = RetireWindow(self); retired < 0) return retired;
     }
@@ -56,9 +57,12 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
             return m_window.bitCount > 0 && m_window.bitMode == -1 ? m_window.bitCount : 0;
         }
 
-        const std::int32_t started = FilePosition >= 0      ? TreskCores::Move(*this, FilePosition)
-                                     : m_window.bitMode > 0 ? TreskCores::CompletePartialByte(*this)
-                                                            : 0;
+        std::int32_t started = 0;
+        if (FilePosition >= 0) {
+            started = TreskCores::Move(*this, FilePosition, Reach::Narrow);
+        } else if (m_window.bitMode > 0) {
+            started = TreskCores::CompletePartialByte(*this);
+        }
         if (started < 0) return started;
         m_window.bitMode = -1;
 
@@ -105,8 +109,10 @@ std::int32_t Tresk::PutBit(unsigned char BitBuffer, std::int32_t NumberOfBits,
     if (NumberOfBits == 0) return TreskCores::CompletePartialByte(*this);
 
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = TreskCores::Move(*this, FilePosition); moved < 0)
+        if (const std::int32_t moved = TreskCores::Move(*this, FilePosition, Reach::Narrow);
+            moved < 0) {
             return moved;
+        }
     } else if (m_window.bitMode == -1) {
         m_window.bitCount = 0;
     }

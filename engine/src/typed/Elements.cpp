@@ -11,11 +11,12 @@ std::int32_t TreskCores::CheckReadable(Tresk &self) {
     return 0;
 }
 
-// The start of an element transfer: a move to FilePosition when it is 0 or more, else the
-// settling of the bit state at the current position.
+// The start of an element transfer: a move to FilePosition when it is 0 or more, which needs a
+// file below 2^31 bytes, else the settling of the bit state at the current position.
 std::int32_t TreskCores::StartTransfer(Tresk &self, std::int32_t FilePosition) {
     self.m_window.CloseRun();
-    const std::int32_t result = FilePosition >= 0 ? Move(self, FilePosition) : SettleBits(self);
+    const std::int32_t result =
+        FilePosition >= 0 ? Move(self, FilePosition, Reach::Narrow) : SettleBits(self);
     return result < 0 ? result : 0;
 }
 
@@ -134,9 +135,9 @@ std::int32_t TreskCores::WriteElements(Tresk &self, const void *Buffer,
     if (const std::int32_t started = StartTransfer(self, FilePosition); started < 0) return started;
     Tresk::Window &window = self.m_window;
 
-    // The file may not grow past the largest signed 32-bit offset.
+    // The file may not grow past the largest file offset.
     const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;
-    if (window.Position() + byteCount > INT32_MAX) {
+    if (!EndsInRange(self, byteCount)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
 

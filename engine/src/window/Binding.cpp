@@ -10,7 +10,6 @@ using winapi::CloseHandle;
 using winapi::CreateFileA;
 using winapi::CreateFileW;
 using winapi::FILE_ATTRIBUTE_NORMAL;
-using winapi::FILE_CURRENT;
 using winapi::FlushFileBuffers;
 using winapi::GENERIC_READ;
 using winapi::GENERIC_WRITE;
@@ -22,8 +21,6 @@ using winapi::MAX_PATH;
 using winapi::MultiByteToWideChar;
 using winapi::OPEN_ALWAYS;
 using winapi::OPEN_EXISTING;
-using winapi::SetFilePointer;
-using winapi::SetLastError;
 using winapi::Sleep;
 using winapi::WideCharToMultiByte;
 
@@ -136,16 +133,10 @@ std::int32_t TreskCores::Bind(Tresk &self, void *FileHandle, const char16_t *Fil
     self.m_transfer = 0;
     self.m_getDone = 0;
     self.RefreshFastPaths();
-    SetLastError(ERROR_SUCCESS);
-    const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
-    window.nextBlockPos = static_cast<std::int32_t>(position);
-    if (window.nextBlockPos < 0) {
-        // A position past 2^31 - 1 reads back as a success of the system call.
-        const DWORD error = GetLastError();
-        return self.MapError(ZVX_FAILURE_GETPOS,
-                             error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
-    }
-    window.StartAt(window.nextBlockPos);
+    // The handle may stand anywhere.
+    const std::int64_t position = HandlePosition(FileHandle);
+    if (position < 0) return self.MapError(ZVX_FAILURE_GETPOS, GetLastError());
+    window.StartAt(position);
     return 0;
 }
 
