@@ -285,6 +285,27 @@ TEST_P(LargeValues, WriteAtTheCursorTakesTheFilePastTwoTo31) {
     }
 }
 
+// A read at the cursor that meets the end of the file inside an element gives the partial
+// element back and leaves the position after the whole ones, below 2^31 and far above it.
+TEST_P(LargeValues, ReadAtTheEndGivesThePartialElementBack) {
+    const std::int64_t ends[] = {k2To31 - 2, 5 * kGiB + 6};
+    for (const std::int64_t end : ends) {
+        SCOPED_TRACE(end);
+        const auto big = MakeFile(end);
+        ASSERT_TRUE(big);
+        const std::int64_t at = end - 6;
+        ASSERT_TRUE(big->Write(at, PatternBytes(6)));
+        Tresk file;
+        ASSERT_NO_FATAL_FAILURE(Bind(file, *big));
+        ASSERT_EQ(file.SetPosition64(at), 0);
+        std::int32_t values[2] = {};
+        EXPECT_EQ(file.GetLong(values, 2, -1), 1);
+        EXPECT_TRUE(Clean(file));
+        EXPECT_EQ(BytesOf(values[0]), big->Read(at, 4));
+        EXPECT_EQ(file.GetPosition64(), at + 4);
+    }
+}
+
 // Attach takes a handle wherever it stands and starts the object there.
 TEST_P(LargeValues, AttachTakesAHandleWhereItStands) {
     constexpr std::int64_t kStanding[] = {k2To31 - 1, k2To31, k2To32 + 4, 5 * kGiB};
