@@ -13,6 +13,7 @@ using LargeRestructure = LargeFileTest;
 constexpr std::int64_t kTailSize = 128 * kKiB;
 constexpr std::int64_t kSize = k2To32 + kTailSize / 2;  // the tail runs across 2^32
 constexpr std::int64_t kTailAt = kSize - kTailSize;
+constexpr std::int32_t kPut = 0x5A6B7C8D;  // what each object puts before a move
 
 // The last bytes of a file, from `base` to its end; the file holds only holes below them.
 struct Tail {
@@ -97,9 +98,14 @@ const Move kMoves[] = {
      [](Tail &f, Tail &o) { return Copied(o, kSize - 64, -1, f, k2To32); }},
 };
 
+// Each object has put a value at the cursor before the move, which has to write it back first.
 TEST_P(LargeRestructure, MovesAcrossTwoTo32MatchTheModel) {
     constexpr std::int64_t kFileAt = k2To32 + 7;  // where the objects stand during a move
     constexpr std::int64_t kOtherAt = k2To32 + 9;
+    const auto putInto = [](Tail &tail, std::int64_t at) {
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(&kPut);
+        std::copy(bytes, bytes + sizeof kPut, tail.At(at));
+    };
     const Bytes pattern = PatternBytes(kTailSize);
     for (const Move &move : kMoves) {
         SCOPED_TRACE(move.what);
@@ -116,11 +122,15 @@ TEST_P(LargeRestructure, MovesAcrossTwoTo32MatchTheModel) {
         ASSERT_NO_FATAL_FAILURE(Bind(otherFile, *other));
         ASSERT_EQ(file.SetPosition64(kFileAt), 0);
         ASSERT_EQ(otherFile.SetPosition64(kOtherAt), 0);
+        ASSERT_EQ(file.PutLong(&kPut, 1, -1), 1);
+        ASSERT_EQ(otherFile.PutLong(&kPut, 1, -1), 1);
+        putInto(tail, kFileAt);
+        putInto(otherTail, kOtherAt);
 
         EXPECT_EQ(move.call(file, otherFile), move.model(tail, otherTail));
         EXPECT_TRUE(Clean(file));
-        EXPECT_EQ(file.GetPosition64(), kFileAt);
-        EXPECT_EQ(otherFile.GetPosition64(), kOtherAt);
+        EXPECT_EQ(file.GetPosition64(), kFileAt + 4);
+        EXPECT_EQ(otherFile.GetPosition64(), kOtherAt + 4);
         ASSERT_EQ(file.Close(), 0);
         ASSERT_EQ(otherFile.Close(), 0);
         EXPECT_EQ(big->Size(), tail.Size());
