@@ -166,6 +166,31 @@ TEST_P(LargeNarrowView, OperationsThatNeedTheSizeFailAndChangeNothing) {
     }
 }
 
+// The same where the file's system size is still below 2^31 and only the bytes put into the
+// window take it past: the object's logical size counts.
+TEST_P(LargeNarrowView, OperationsThatNeedTheSizeFailWhileTheGrowthIsInTheWindow) {
+    constexpr std::int64_t kSystemSize = k2To31 - 6;
+    const Bytes start = PatternBytes(16);
+    const Bytes growth = PatternBytes(16);
+    for (const auto &[name, call] : CallsThatNeedTheSize()) {
+        SCOPED_TRACE(name);
+        const auto file = MakeFile(kSystemSize);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->Write(0, start));
+        Tresk object;
+        ASSERT_NO_FATAL_FAILURE(Bind(object, *file));
+        ASSERT_EQ(object.SetPosition(-1), 0);
+        ASSERT_EQ(object.PutByte(growth.data(), 16, -1), 16);
+        ASSERT_EQ(file->Size(), kSystemSize) << "the growth is in the window";
+        EXPECT_TRUE(FailedWith(object, call(object), ZVX_FAILURE_GETSIZE, ERROR_FILE_TOO_LARGE));
+        EXPECT_EQ(object.GetPosition64(), kSystemSize + 16);
+        ASSERT_EQ(object.Close(), 0);
+        EXPECT_EQ(file->Size(), kSystemSize + 16);
+        EXPECT_EQ(file->Read(0, start.size()), start);
+        EXPECT_EQ(file->Read(kSystemSize, 16), growth);
+    }
+}
+
 // Copy between a small file and the large one fails on the large one's size, whichever object
 // it is called on and whichever way it copies.
 TEST_P(LargeNarrowView, CopyWithTheLargeFileFailsOnItsSize) {
