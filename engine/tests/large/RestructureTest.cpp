@@ -140,6 +140,45 @@ TEST_P(LargeRestructure, MovesAcrossTwoTo32MatchTheModel) {
     }
 }
 
+// Sizes and offsets at the far end of the 64-bit range are refused -1 / 87 as the namesakes
+// refuse theirs, without a sum that overflows, and the file stays as it was. Within one file a
+// block as given that reaches the other range overlaps it.
+TEST_P(LargeRestructure, ExtremeSizesAreRefusedAndChangeNothing) {
+    constexpr std::int64_t kEnd = 5 * kGiB + 100;
+    const struct {
+        const char *what;
+        std::function<std::int64_t(Tresk &)> call;
+    } calls[] = {
+        {"Expand64 by the largest size", [](Tresk &f) { return f.Expand64(k2To32, INT64_MAX); }},
+        {"Expand64 of the end by the largest size",
+         [](Tresk &f) { return f.Expand64(-1, INT64_MAX); }},
+        {"Copy64 to the largest offset",
+         [](Tresk &f) { return f.Copy64(nullptr, 0, 16, INT64_MAX, 0); }},
+        {"Copy64 from the largest offset",
+         [](Tresk &f) { return f.Copy64(nullptr, INT64_MAX, 16, 0, 0); }},
+        {"Copy64 of the largest size onto the end",
+         [](Tresk &f) { return f.Copy64(nullptr, kEnd - 1, INT64_MAX, -1, 0); }},
+        {"Copy64 of the largest size to a lower offset",
+         [](Tresk &f) { return f.Copy64(nullptr, kEnd - 50, INT64_MAX, k2To32, 0); }},
+    };
+    const Bytes tail = PatternBytes(100);
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.what);
+        const auto big = MakeFile(kEnd);
+        ASSERT_TRUE(big);
+        ASSERT_TRUE(big->Write(kEnd - 100, tail));
+        Tresk file;
+        ASSERT_NO_FATAL_FAILURE(Bind(file, *big));
+        const std::int64_t result = c.call(file);
+        EXPECT_EQ(result, ZVX_FAILURE_INTERNAL);
+        EXPECT_EQ(file.GetFailure(), ZVX_FAILURE_INTERNAL);
+        EXPECT_EQ(file.GetError(), static_cast<std::int32_t>(ERROR_INVALID_PARAMETER));
+        ASSERT_EQ(file.Close(), 0);
+        EXPECT_EQ(big->Size(), kEnd);
+        EXPECT_EQ(big->Read(kEnd - 100, 100), tail);
+    }
+}
+
 INSTANTIATE_ON_BOTH_BACKINGS(LargeRestructure);
 
 }  // namespace

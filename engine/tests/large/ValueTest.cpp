@@ -285,6 +285,52 @@ TEST_P(LargeValues, WriteAtTheCursorTakesTheFilePastTwoTo31) {
     }
 }
 
+// The 64-bit moves serve the whole file: to its end and no further, clamped at both ends, and
+// never with the 32-bit view's -9.
+TEST_P(LargeValues, MovesReachEveryOffsetOfTheFileAndNoFurther) {
+    constexpr std::int64_t kSize = 5 * kGiB + 3;
+    const struct {
+        const char *move;
+        std::function<std::int64_t(Tresk &)> call;
+        std::int64_t result;
+        std::int64_t position;  // afterwards; the moves start at 2^32
+    } moves[] = {
+        {"SetPosition64 to the end", [](Tresk &f) { return f.SetPosition64(kSize); }, 0, kSize},
+        {"SetPosition64 to a negative position", [](Tresk &f) { return f.SetPosition64(-1); }, 0,
+         kSize},
+        {"SetPosition64 past the end", [](Tresk &f) { return f.SetPosition64(kSize + 1); },
+         ZVX_FAILURE_INTERNAL, k2To32},
+        {"SetPosition64 to the largest offset",
+         [](Tresk &f) { return f.SetPosition64(INT64_MAX); }, ZVX_FAILURE_INTERNAL, k2To32},
+        {"Skip64 forwards past the end", [](Tresk &f) { return f.Skip64(INT64_MAX); },
+         kSize - k2To32, kSize},
+        {"Skip64 backwards past the start", [](Tresk &f) { return f.Skip64(-kSize - 1); },
+         k2To32, 0},
+        {"Skip64 by the most negative distance", [](Tresk &f) { return f.Skip64(INT64_MIN); },
+         k2To32, 0},
+        {"Skip64 back by 2^32 - 1", [](Tresk &f) { return f.Skip64(-(k2To32 - 1)); }, k2To32 - 1,
+         1},
+        {"GetSize64", [](Tresk &f) { return f.GetSize64(); }, kSize, k2To32},
+    };
+    const auto big = MakeFile(kSize);
+    ASSERT_TRUE(big);
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.move);
+        Tresk file;
+        ASSERT_NO_FATAL_FAILURE(Bind(file, *big));
+        ASSERT_EQ(file.SetPosition64(k2To32), 0);
+        const std::int64_t result = m.call(file);
+        EXPECT_EQ(result, m.result);
+        if (result < 0) {
+            EXPECT_EQ(file.GetFailure(), ZVX_FAILURE_INTERNAL);
+            EXPECT_EQ(file.GetError(), static_cast<std::int32_t>(ERROR_INVALID_PARAMETER));
+        } else {
+            EXPECT_TRUE(Clean(file));
+        }
+        EXPECT_EQ(file.GetPosition64(), m.position);
+    }
+}
+
 // A read at the cursor that meets the end of the file inside an element gives the partial
 // element back and leaves the position after the whole ones, below 2^31 and far above it.
 TEST_P(LargeValues, ReadAtTheEndGivesThePartialElementBack) {
