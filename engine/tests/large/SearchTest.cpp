@@ -143,6 +143,41 @@ TEST_P(LargeSearch, EverySearchFormFindsItsPatternPastFiveGiB) {
     }
 }
 
+// Starts and ranges at the ends of the 64-bit range: a range is cut to the file, a start beyond
+// the end finds nothing, and no sum overflows.
+TEST_P(LargeSearch, ExtremeStartsAndRangesStayInTheFile) {
+    constexpr std::int64_t kEnd = 5 * kGiB + 100;
+    constexpr std::int64_t kAt = 5 * kGiB + 40;
+    constexpr std::int32_t kNeedle = 0x2468ACE0;
+    constexpr std::int64_t kNotFound = ZVX_FAILURE_NOTFOUND;
+    const struct {
+        const char *what;
+        std::int64_t start;
+        std::int64_t range;
+        std::int32_t options;
+        std::int64_t result;
+    } searches[] = {
+        {"forwards, the largest range", kAt - 10, INT64_MAX, 0, kAt},
+        {"forwards, the most negative range", kAt - 10, INT64_MIN, 0, kAt},
+        {"forwards from the largest offset", INT64_MAX, -1, 0, kNotFound},
+        {"in reverse, the largest range", kEnd - 1, INT64_MAX, ZVX_FIND_REVERSE, kAt},
+        {"in reverse, the most negative range", kEnd - 1, INT64_MIN, ZVX_FIND_REVERSE, kAt},
+        {"in reverse from the largest offset", INT64_MAX, INT64_MAX, ZVX_FIND_REVERSE, kNotFound},
+    };
+    const auto big = MakeFile(kEnd);
+    ASSERT_TRUE(big);
+    Bytes needle(4);
+    std::memcpy(needle.data(), &kNeedle, 4);
+    ASSERT_TRUE(big->Write(kAt, needle));
+    Tresk file;
+    ASSERT_NO_FATAL_FAILURE(Bind(file, *big));
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(file.FindLong64(&kNeedle, 1, s.start, s.range, s.options), s.result);
+        EXPECT_TRUE(Clean(file));
+    }
+}
+
 INSTANTIATE_ON_BOTH_BACKINGS(LargeSearch);
 
 }  // namespace
