@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -37,6 +38,13 @@ private:
     TempFolder m_folder;
     int m_files = 0;
 };
+
+// The four bytes of a 32-bit value as this machine stores it.
+inline Bytes BytesOf(std::int32_t value) {
+    Bytes bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
 
 std::string BackingName(const ::testing::TestParamInfo<Backing> &info);
 void PrintTo(Backing backing, std::ostream *out);

@@ -103,8 +103,8 @@ TEST_P(LargeRestructure, MovesAcrossTwoTo32MatchTheModel) {
     constexpr std::int64_t kFileAt = k2To32 + 7;  // where the objects stand during a move
     constexpr std::int64_t kOtherAt = k2To32 + 9;
     const auto putInto = [](Tail &tail, std::int64_t at) {
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(&kPut);
-        std::copy(bytes, bytes + sizeof kPut, tail.At(at));
+        const Bytes bytes = BytesOf(kPut);
+        std::copy(bytes.begin(), bytes.end(), tail.At(at));
     };
     const Bytes pattern = PatternBytes(kTailSize);
     for (const Move &move : kMoves) {

@@ -166,9 +166,7 @@ TEST_P(LargeSearch, ExtremeStartsAndRangesStayInTheFile) {
     };
     const auto big = MakeFile(kEnd);
     ASSERT_TRUE(big);
-    Bytes needle(4);
-    std::memcpy(needle.data(), &kNeedle, 4);
-    ASSERT_TRUE(big->Write(kAt, needle));
+    ASSERT_TRUE(big->Write(kAt, BytesOf(kNeedle)));
     Tresk file;
     ASSERT_NO_FATAL_FAILURE(Bind(file, *big));
     for (const auto &s : searches) {
