@@ -80,6 +80,11 @@ struct TreskCores {
         Tresk &m_self;
     };
 
+    // Whether Bytes put at the cursor end at the largest file offset, 2^63 - 1, or before it.
+    static bool EndsInRange(const Tresk &self, std::int64_t Bytes) {
+        return Bytes <= INT64_MAX - self.m_window.Position();
+    }
+
     // Taking and putting bytes at the cursor, and one element at a time, inline: the families
     // call them for every value.
     static void TakeBytes(Tresk &self, void *Destination, std::int32_t Count) {
@@ -112,7 +117,8 @@ struct TreskCores {
         const Tresk::Window &window = self.m_window;
         if (window.BitsPending() || window.activeBufferSize == 0 ||
             ElementSize > Tresk::kWidestReversedElement ||
-            window.WriteLimit() - window.bufferIndex < ElementSize) {
+            window.WriteLimit() - window.bufferIndex < ElementSize ||
+            !EndsInRange(self, ElementSize)) {
             return WriteElements(self, Element, 1, ElementSize, -1);
         }
         const void *source = Element;

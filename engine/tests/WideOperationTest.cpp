@@ -191,4 +191,39 @@ TEST_F(EngineLargeFile, AttachAsksThePositionOfTheHandle) {
     close(fd);
 }
 
+// At the largest file offset, 2^63 - 1, of a memory file that takes that size: puts that would
+// end beyond it are refused and put nothing, reads take what lies before it.
+TEST(EngineLargestOffset, TransfersEndAtTheLargestOffset) {
+    Tresk file;
+    ASSERT_EQ(file.Initialize(ZVX_MODE_RDWR_CLOSE, 64), 0);
+    ASSERT_EQ(file.OpenMemory(nullptr, 0), 0);
+    if (file.SetSize64(INT64_MAX) != 0) GTEST_SKIP() << "memory files here are smaller";
+    const std::int32_t longs[2] = {5, 6};
+    const std::int64_t nearEnd = INT64_MAX - 7;
+    ASSERT_EQ(file.SetPosition64(nearEnd), 0);
+    EXPECT_TRUE(FailedWith(file, file.PutLong(longs, 2, -1), ZVX_FAILURE_INTERNAL,
+                           ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(file.GetPosition64(), nearEnd) << "nothing put";
+    ASSERT_EQ(file.PutLong(longs, 1, -1), 1);
+    EXPECT_TRUE(
+        FailedWith(file, file.PutLong(longs, 1, -1), ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER))
+        << "the write run ends at the largest offset; beyond it the engine refuses";
+    EXPECT_TRUE(FailedWith(file, file.PutText("abcd", -1, -1, ZVX_TEXT_STRING),
+                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(file.PutBit(1, 3, -1), 3);
+    EXPECT_EQ(file.PutByte(reinterpret_cast<const unsigned char *>("xy"), 2, -1), 2)
+        << "the partial byte and two more end at the largest offset";
+    EXPECT_EQ(file.GetPosition64(), INT64_MAX);
+    ASSERT_EQ(file.SetPosition64(nearEnd), 0);
+    std::int32_t back[2] = {};
+    EXPECT_EQ(file.GetLong(back, 2, -1), 1);
+    EXPECT_EQ(back[0], 5);
+    unsigned char *block = nullptr;
+    ASSERT_EQ(file.SetPosition64(INT64_MAX - 3), 0);
+    EXPECT_EQ(file.GetBlock(&block, -1), 3);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[1], 'x');
+    EXPECT_TRUE(Clean(file));
+}
+
 }  // namespace

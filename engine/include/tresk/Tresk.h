@@ -445,12 +445,16 @@ protected:
             runAtOffsets = AtOffsets;
             (Reversed ? reversedReadLimit : readLimit) = blockSize;
         }
-        // Puts stay inside the active part of the buffer.
+        // Puts stay inside the active part of the buffer and end at the largest file offset or
+        // before it.
         void OpenWriteRun(bool Reversed, bool AtOffsets) {
             CloseRun();
             runStart = bufferIndex;
             runAtOffsets = AtOffsets;
-            (Reversed ? reversedPutLimit : putLimit) = activeBufferSize;
+            const std::int64_t belowLargestOffset = INT64_MAX - bufferPos;
+            (Reversed ? reversedPutLimit : putLimit) =
+                belowLargestOffset < activeBufferSize ? static_cast<std::int32_t>(belowLargestOffset)
+                                                      : activeBufferSize;
         }
         bool InReadRun() const { return (readLimit | reversedReadLimit) != 0; }
         bool InWriteRun() const { return (putLimit | reversedPutLimit) != 0; }

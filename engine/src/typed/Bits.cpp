@@ -30,6 +30,7 @@ std::int32_t TreskCores::CompletePartialByte(Tresk &self) {
     if (window.bitCount <= 0 || window.bitMode <= 0) return 0;
 
     const auto byte = static_cast<unsigned char>(window.bitBuffer & LowBits(window.bitCount));
+    if (!EndsInRange(self, 1)) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     if (window.bufferIndex >= window.WriteLimit()) {
         if (const std::int32_t retired = RetireWindow(self); retired < 0) return retired;
     }

@@ -135,7 +135,11 @@ std::int32_t TreskCores::WriteElements(Tresk &self, const void *Buffer,
     if (const std::int32_t started = StartTransfer(self, FilePosition); started < 0) return started;
     Tresk::Window &window = self.m_window;
 
+    // The file may not grow past the largest file offset.
     const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;
+    if (!EndsInRange(self, byteCount)) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    }
 
     // Elements to reverse are reversed into a copy: one element on the stack, more on the heap.
     const auto *source = static_cast<const unsigned char *>(Buffer);

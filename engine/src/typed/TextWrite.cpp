@@ -51,8 +51,10 @@ std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t N
         written += 2;
     }
     if (Format & ZVX_TEXT_NULLTERM) written += 1;
-    // Nothing is built for a text whose bytes a 32-bit count cannot hold.
-    if (written * std::int64_t{sizeof(Unit)} > INT32_MAX) {
+    // Nothing is built for a text that could not be written: its bytes must fit a 32-bit count
+    // and end at the largest file offset or before it.
+    const std::int64_t bytes = written * std::int64_t{sizeof(Unit)};
+    if (bytes > INT32_MAX || !EndsInRange(self, bytes)) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     const auto count = static_cast<std::int32_t>(written);

@@ -24,8 +24,11 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     if (CanWrite() && m_window.IsDirty()) {
         if (const std::int32_t written = WriteBlock(); written < 0) return written;
     }
-    const std::int32_t amount =
+    // Offsets end at the largest file offset: a block there holds what lies before it.
+    const std::int32_t wanted =
         Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
+    const auto amount = static_cast<std::int32_t>(
+        std::min<std::int64_t>(wanted, INT64_MAX - m_window.nextBlockPos));
     m_window.StartAt(m_window.nextBlockPos);
     if (!TreskCores::PlaceHandle(*this, m_window.nextBlockPos)) {
         m_window.Hold(0);
@@ -49,9 +52,9 @@ std::int32_t TreskCores::ReadBeyondWindow(Tresk &self, unsigned char *Destinatio
     Tresk::Window &window = self.m_window;
     const std::int32_t block = window.activeBufferSize;
     if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
-    // Whole blocks, as many as one system read takes.
+    // Whole blocks, as many as one system read takes, and the last block below the largest offset.
     const std::int64_t direct = std::min(Wanted - 1, std::int64_t{INT32_MAX}) / block * block;
-    if (direct == 0) return 0;
+    if (direct == 0 || direct + block > INT64_MAX - window.nextBlockPos) return 0;
     window.StartAt(window.nextBlockPos);
     window.Hold(0);
     if (!PlaceHandle(self, window.nextBlockPos)) {
