@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,15 +126,24 @@ TEST_F(EngineLargeFile, ATransferAtAnOffsetSeesTheWindowGrowPastTwoGigabytes) {
     }
 }
 
-// The system's failures of the 64-bit seek and size reach the 64-bit operations with their codes.
+// The system's failures of the 64-bit seek and size reach the 64-bit operations with their codes,
+// failed by the service or by the system call under it (the errno mapped as a real one is).
 TEST_F(EngineLargeFile, SeekAndSizeFailuresAboveFourGigabytes) {
+    using faultplan::SystemCall;
+    using Site = std::variant<Service, SystemCall>;
+    const auto getLong = [](Tresk &f) -> std::int64_t {
+        std::int32_t value = 0;
+        return f.GetLong(&value, 1, -1);
+    };
     const struct {
         const char *name;
-        Service service;
+        Site site;
         std::function<std::int64_t(Tresk &)> operation;
         std::int32_t failure;
     } cases[] = {
         {"size", Service::GetFileSize, [](Tresk &f) { return f.GetSize64(); }, ZVX_FAILURE_GETSIZE},
+        {"size by fstat", SystemCall::Stat, [](Tresk &f) { return f.GetSize64(); },
+         ZVX_FAILURE_GETSIZE},
         {"move that asks the size", Service::GetFileSize,
          [](Tresk &f) { return f.SetPosition64(kFourGigabytes + 50); }, ZVX_FAILURE_GETSIZE},
         {"resize", Service::SetFilePointer,
@@ -143,11 +154,8 @@ TEST_F(EngineLargeFile, SeekAndSizeFailuresAboveFourGigabytes) {
              return f.FindLong64(&value, 1, kFourGigabytes, -1, 0);
          },
          ZVX_FAILURE_SETPOS},
-        {"read through an attached handle", Service::SetFilePointer,
-         [](Tresk &f) {
-             std::int32_t value = 0;
-             return f.GetLong(&value, 1, -1);
-         },
+        {"read through an attached handle", Service::SetFilePointer, getLong, ZVX_FAILURE_SETPOS},
+        {"read through an attached handle, by lseek", SystemCall::Seek, getLong,
          ZVX_FAILURE_SETPOS},
     };
     for (const auto &c : cases) {
@@ -156,12 +164,20 @@ TEST_F(EngineLargeFile, SeekAndSizeFailuresAboveFourGigabytes) {
         InitializeAndAttach(file, m_path, ZVX_MODE_RDWR_CLOSE, 64);
         ASSERT_EQ(file.SetPosition64(kFourGigabytes + 20), 0);
         faultplan::Scope plan;
-        ASSERT_TRUE(faultplan::FailCall(c.service, 1, ERROR_IO_DEVICE));
-        const std::int64_t result = c.operation(file);
-        EXPECT_EQ(result, c.failure);
+        const bool planned = std::visit(
+            [](auto site) {
+                if constexpr (std::is_same_v<decltype(site), Service>) {
+                    return faultplan::FailCall(site, 1, ERROR_IO_DEVICE);
+                } else {
+                    return faultplan::FailCall(site, 1, EIO);
+                }
+            },
+            c.site);
+        ASSERT_TRUE(planned);
+        EXPECT_EQ(c.operation(file), c.failure);
         EXPECT_EQ(file.GetFailure(), c.failure);
         EXPECT_EQ(file.GetError(), static_cast<std::int32_t>(ERROR_IO_DEVICE));
-        EXPECT_EQ(faultplan::Calls(c.service), 1u);
+        EXPECT_EQ(std::visit([](auto site) { return faultplan::Calls(site); }, c.site), 1u);
     }
 }
 

@@ -90,8 +90,8 @@ std::int64_t TreskCores::SkipBy(Tresk &self, std::int64_t Offset, Reach Reach) {
     if (size < 0) return size;
 
     if (Offset < 0 && position == 0) return 0;
-    // A negative offset reaches back at most to the start; -INT64_MIN does not exist, and any
-    // position is nearer.
+    // A negative offset reaches back at most to the start; INT64_MIN, which has no negation,
+    // reaches as far as -INT64_MAX, beyond any position.
     const std::int64_t distance = Offset < 0 ? std::min(position, -std::max(Offset, -INT64_MAX))
                                              : std::min(size - position, Offset);
     const std::int64_t target = Offset < 0 ? position - distance : position + distance;
