@@ -1,4 +1,5 @@
-// IDispatch of IZavrix: names, arguments and calls as the type information describes them.
+// IDispatch of IZavrix and IZavrix2: names, arguments and calls as the type information of
+// IZavrix2 describes them.
 #include "TypeInfoCache.h"
 #include "Zavrix.h"
 
@@ -29,6 +30,6 @@ HRESULT Zavrix::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags, DISP
     ITypeInfo *type = nullptr;
     const HRESULT status = GetZavrixTypeInfo(lcid, &type);
     if (FAILED(status)) return status;
-    return type->Invoke(static_cast<IZavrix *>(this), dispIdMember, wFlags, pDispParams, pVarResult,
-                        pExcepInfo, puArgErr);
+    return type->Invoke(static_cast<IZavrix2 *>(this), dispIdMember, wFlags, pDispParams,
+                        pVarResult, pExcepInfo, puArgErr);
 }

@@ -4,7 +4,7 @@
 
 #include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
-#include <zavrix/IZavrix.h>
+#include <zavrix/IZavrix2.h>
 
 namespace {
 
@@ -17,9 +17,9 @@ HRESULT GetZavrixTypeInfo(LCID lcid, ITypeInfo **type) {
     std::lock_guard<std::mutex> hold(cacheLock);
     if (!cachedType) {
         winapi::Owned<ITypeLib> library;
-        HRESULT status = LoadRegTypeLib(LIBID_ZVXLIB, 1, 0, lcid, library.Out());
+        HRESULT status = LoadRegTypeLib(LIBID_ZVXLIB2, 1, 0, lcid, library.Out());
         if (FAILED(status)) return status;
-        status = library->GetTypeInfoOfGuid(IID_IZavrix, cachedType.Out());
+        status = library->GetTypeInfoOfGuid(IID_IZavrix2, cachedType.Out());
         if (FAILED(status)) return status;
     }
     *type = cachedType.Get();

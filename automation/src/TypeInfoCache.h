@@ -1,4 +1,5 @@
-// The type information of IZavrix from the registered library, loaded once per module.
+// The type information of IZavrix2 from the registered second library, loaded once per module;
+// it serves the members of IZavrix too.
 #pragma once
 
 #include <winapi/TypeInfo.h>

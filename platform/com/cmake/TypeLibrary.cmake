@@ -1,27 +1,39 @@
-# tresk_add_type_library(TARGET <module> SOURCE <library.idl>)
+# tresk_add_type_library(TARGET <module> SOURCE <library.idl> [INDEX <n>])
 #
-# Compiles the library source at build time, embeds the image in the module (its
-# ".tresk_typelib" section, which LoadTypeLib reads from the module file) and writes it beside
-# the module as a .tlb file of the module's name (libname.so -> libname.tlb). importlib finds
-# "stdole2.tlb" and files beside the source.
+# Compiles the library source at build time, embeds the image in the module as its type library
+# resource n (1 when not given: the ".tresk_typelib" section, which LoadTypeLib reads from the
+# module file; n: ".tresk_typelib<n>", read as "module\n") and writes it beside the module as a
+# .tlb file of the module's name (libname.so -> libname.tlb, resource n: libname<n>.tlb).
+# importlib finds "stdole2.tlb", files beside the source and the libraries compiled before for
+# the same module (by their source's name: Name.idl -> "Name.tlb").
 set(TRESKCOM_STDOLE_FOLDER ${CMAKE_CURRENT_BINARY_DIR} CACHE INTERNAL "")
 
 function(tresk_add_type_library)
-    cmake_parse_arguments(ARG "" "TARGET;SOURCE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET;SOURCE;INDEX" "" ${ARGN})
     if(NOT ARG_TARGET OR NOT ARG_SOURCE)
         message(FATAL_ERROR "tresk_add_type_library needs TARGET and SOURCE")
+    endif()
+    if(NOT ARG_INDEX)
+        set(ARG_INDEX 1)
+    endif()
+    set(suffix "")
+    if(NOT ARG_INDEX EQUAL 1)
+        set(suffix ${ARG_INDEX})
     endif()
     get_filename_component(source ${ARG_SOURCE} ABSOLUTE)
     get_filename_component(name ${source} NAME_WE)
     set(tlb ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
     set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}Image.cpp)
+    get_property(earlier TARGET ${ARG_TARGET} PROPERTY TRESK_TYPE_LIBRARIES)
     add_custom_command(
         OUTPUT ${tlb} ${image}
-        COMMAND tresk-tlbc ${source} -o ${tlb} --embed ${image} -I ${TRESKCOM_STDOLE_FOLDER}
-        DEPENDS tresk-tlbc treskcom_stdole2 ${source}
+        COMMAND tresk-tlbc ${source} -o ${tlb} --embed ${image} --index ${ARG_INDEX}
+                -I ${CMAKE_CURRENT_BINARY_DIR} -I ${TRESKCOM_STDOLE_FOLDER}
+        DEPENDS tresk-tlbc treskcom_stdole2 ${source} ${earlier}
         COMMENT "Compiling the type library ${name}")
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TRESK_TYPE_LIBRARIES ${tlb})
     target_sources(${ARG_TARGET} PRIVATE ${image})
     add_custom_command(TARGET ${ARG_TARGET} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy ${tlb}
-                $<TARGET_FILE_DIR:${ARG_TARGET}>/$<TARGET_FILE_PREFIX:${ARG_TARGET}>$<TARGET_FILE_BASE_NAME:${ARG_TARGET}>.tlb)
+                $<TARGET_FILE_DIR:${ARG_TARGET}>/$<TARGET_FILE_PREFIX:${ARG_TARGET}>$<TARGET_FILE_BASE_NAME:${ARG_TARGET}>${suffix}.tlb)
 endfunction()
