@@ -6,6 +6,7 @@
 // are operations themselves: they start with the entry rule, then call cores.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -120,6 +121,10 @@ struct TreskCores {
         }
         PutBytes(self, source, ElementSize);
         return 1;
+    }
+    // A 64-bit argument clamped to the range of the 32-bit cores.
+    static std::int32_t Narrowed(std::int64_t Value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(Value, INT32_MIN, INT32_MAX));
     }
     // The window (Window.cpp): retiring the window, and the flush core.
     static std::int32_t RetireWindow(Tresk &self);

@@ -8,6 +8,7 @@ target_sources(tresk_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/window/Errors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/Handle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/Lifetime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/MemoryFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/Position.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/RawIo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/Size.cpp

@@ -127,3 +127,9 @@ std::int32_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destinat
     check(Destination, Destination->SetActiveBufferSize(destinationActive));
     return failure != 0 ? self.MapError(failure, error) : Length;
 }
+
+std::int64_t Tresk::Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
+                           std::int64_t CopyPosition, int Inbound) {
+    return Copy(Other, TreskCores::Narrowed(FilePosition), TreskCores::Narrowed(BlockSize),
+                TreskCores::Narrowed(CopyPosition), Inbound);
+}

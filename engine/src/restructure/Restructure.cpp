@@ -63,3 +63,11 @@ std::int32_t Tresk::Shrink(std::int32_t FilePosition, std::int32_t BlockSize) {
     const std::int32_t cut = TreskCores::WritableResize(*this, size - BlockSize);
     return cut < 0 ? cut : size - BlockSize;
 }
+
+std::int64_t Tresk::Expand64(std::int64_t FilePosition, std::int64_t BlockSize) {
+    return Expand(TreskCores::Narrowed(FilePosition), TreskCores::Narrowed(BlockSize));
+}
+
+std::int64_t Tresk::Shrink64(std::int64_t FilePosition, std::int64_t BlockSize) {
+    return Shrink(TreskCores::Narrowed(FilePosition), TreskCores::Narrowed(BlockSize));
+}

@@ -152,3 +152,88 @@ std::int32_t Tresk::FindVar(const VARIANT *Variant, std::int32_t Count, std::int
     }
     return Search(stored.get(), 1, size, StartingPosition, Range, Options, 0, Swap, &runs);
 }
+
+std::int64_t Tresk::FindByte64(const unsigned char *ByteData, std::int32_t NumberOfElements,
+                               std::int64_t StartingPosition, std::int64_t Range,
+                               std::int32_t Options) {
+    return FindByte(ByteData, NumberOfElements, TreskCores::Narrowed(StartingPosition),
+                    TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindShort64(const std::int16_t *ShortData, std::int32_t NumberOfElements,
+                                std::int64_t StartingPosition, std::int64_t Range,
+                                std::int32_t Options) {
+    return FindShort(ShortData, NumberOfElements, TreskCores::Narrowed(StartingPosition),
+                     TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindLong64(const std::int32_t *LongData, std::int32_t NumberOfElements,
+                               std::int64_t StartingPosition, std::int64_t Range,
+                               std::int32_t Options) {
+    return FindLong(LongData, NumberOfElements, TreskCores::Narrowed(StartingPosition),
+                    TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindFloat64(const float *FloatData, std::int32_t NumberOfElements,
+                                std::int64_t StartingPosition, std::int64_t Range,
+                                std::int32_t Options) {
+    return FindFloat(FloatData, NumberOfElements, TreskCores::Narrowed(StartingPosition),
+                     TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindDouble64(const double *DoubleData, std::int32_t NumberOfElements,
+                                 std::int64_t StartingPosition, std::int64_t Range,
+                                 std::int32_t Options) {
+    return FindDouble(DoubleData, NumberOfElements, TreskCores::Narrowed(StartingPosition),
+                      TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindBinary64(const void *Pattern, std::int32_t NumberOfElements,
+                                 std::int32_t ElementSize, std::int64_t StartingPosition,
+                                 std::int64_t Range, std::int32_t Options) {
+    return FindBinary(Pattern, NumberOfElements, ElementSize,
+                      TreskCores::Narrowed(StartingPosition), TreskCores::Narrowed(Range),
+                      Options);
+}
+
+std::int64_t Tresk::FindTextA64(const char *TextData, std::int32_t NumberOfCharacters,
+                                std::int64_t StartingPosition, std::int64_t Range,
+                                std::int32_t Options) {
+    return FindTextA(TextData, NumberOfCharacters, TreskCores::Narrowed(StartingPosition),
+                     TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindTextA64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                                std::int64_t StartingPosition, std::int64_t Range,
+                                std::int32_t Options) {
+    return FindTextA(TextData, NumberOfCharacters, TreskCores::Narrowed(StartingPosition),
+                     TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindUnicodeText64(const char16_t *TextData, std::int32_t NumberOfCharacters,
+                                      std::int64_t StartingPosition, std::int64_t Range,
+                                      std::int32_t Options) {
+    return FindUnicodeText(TextData, NumberOfCharacters, TreskCores::Narrowed(StartingPosition),
+                           TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindUnicodeText64(const char *TextData, std::int32_t NumberOfCharacters,
+                                      std::int64_t StartingPosition, std::int64_t Range,
+                                      std::int32_t Options) {
+    return FindUnicodeText(TextData, NumberOfCharacters, TreskCores::Narrowed(StartingPosition),
+                           TreskCores::Narrowed(Range), Options);
+}
+
+std::int64_t Tresk::FindVariant64(const VARIANT *VariantData, std::int32_t NumberOfElements,
+                                  std::int64_t StartingPosition, std::int64_t Range,
+                                  std::int32_t Options) {
+    return FindVar64(VariantData, NumberOfElements, VT_VARIANT, StartingPosition, Range, Options,
+                     IsBigEndian());
+}
+
+std::int64_t Tresk::FindVar64(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
+                              std::int64_t StartingPosition, std::int64_t Range,
+                              std::int32_t Options, int Swap) {
+    return FindVar(Variant, Count, DataType, TreskCores::Narrowed(StartingPosition),
+                   TreskCores::Narrowed(Range), Options, Swap);
+}

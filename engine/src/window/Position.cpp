@@ -114,3 +114,15 @@ std::int32_t Tresk::UnGet(std::int32_t Size) {
     }
     return TreskCores::GiveBack(*this, Size);
 }
+
+std::int64_t Tresk::GetPosition64() {
+    return GetPosition();
+}
+
+std::int32_t Tresk::SetPosition64(std::int64_t FilePosition) {
+    return SetPosition(TreskCores::Narrowed(FilePosition));
+}
+
+std::int64_t Tresk::Skip64(std::int64_t Offset) {
+    return Skip(TreskCores::Narrowed(Offset));
+}

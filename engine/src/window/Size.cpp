@@ -87,3 +87,11 @@ std::int32_t TreskCores::Resize(Tresk &self, std::int32_t FileSize) {
     if (FileSize < self.m_window.bufferPos) self.m_window.StartAt(FileSize);
     return 0;
 }
+
+std::int64_t Tresk::GetSize64() {
+    return GetSize();
+}
+
+std::int32_t Tresk::SetSize64(std::int64_t FileSize) {
+    return SetSize(TreskCores::Narrowed(FileSize));
+}

@@ -26,6 +26,7 @@ enum class Service : int {
     DeleteFile,
     GetFileTime,
     AllocateFileRange,
+    CreateMemoryFile,
     Count
 };
 

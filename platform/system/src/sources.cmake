@@ -21,6 +21,7 @@ target_sources(tresksystem_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LastError.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LocalMemory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LocalTime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoryFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleFileName.cpp

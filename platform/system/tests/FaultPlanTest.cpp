@@ -193,6 +193,7 @@ TEST_F(PlatformFaultPlan, CountsStartAtArmAndCoverEveryService) {
     SetEndOfFile(file);
     AllocateFileRange(file, 0, 1);
     FlushFileBuffers(file);
+    const HANDLE memory = CreateMemoryFile();
     const HANDLE second = OpenData();
     CloseHandle(second);
     const std::string copy = folder.Path("copy.bin");
@@ -206,6 +207,7 @@ TEST_F(PlatformFaultPlan, CountsStartAtArmAndCoverEveryService) {
     }
     faultplan::Arm();
     EXPECT_EQ(faultplan::Calls(Service::ReadFile), 0u);
+    CloseHandle(memory);
 }
 
 TEST_F(PlatformFaultPlan, DisarmForgetsRulesAndCounts) {

@@ -113,6 +113,9 @@ WINAPI_EXPORT BOOL SetEndOfFile(HANDLE file);
 // range reaches past its end, so that writes into the range cannot run out of room. When the
 // space cannot be had (112 on a full disk), the file keeps its size and its bytes.
 WINAPI_EXPORT BOOL AllocateFileRange(HANDLE file, std::int64_t offset, std::int64_t length);
+// A new, empty anonymous file in memory (memfd_create(2)), open for reading and writing, at
+// position 0; it lives until its last descriptor is closed.
+WINAPI_EXPORT HANDLE CreateMemoryFile();
 WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE file);
 WINAPI_EXPORT BOOL CloseHandle(HANDLE object);
 
