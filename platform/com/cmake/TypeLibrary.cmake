@@ -5,7 +5,8 @@
 # module file; n: ".tresk_typelib<n>", read as "module\n") and writes it beside the module as a
 # .tlb file of the module's name (libname.so -> libname.tlb, resource n: libname<n>.tlb).
 # importlib finds "stdole2.tlb", files beside the source and the libraries compiled before for
-# the same module (by their source's name: Name.idl -> "Name.tlb").
+# the module by the names of the .tlb files beside it (libname.tlb ...), which a library loaded
+# from such a file finds its imports by at run time.
 set(TRESKCOM_STDOLE_FOLDER ${CMAKE_CURRENT_BINARY_DIR} CACHE INTERNAL "")
 
 function(tresk_add_type_library)
@@ -24,14 +25,26 @@ function(tresk_add_type_library)
     get_filename_component(name ${source} NAME_WE)
     set(tlb ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
     set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}Image.cpp)
+    # The module's libraries under the names they have beside it, for the later ones to import.
+    get_target_property(prefix ${ARG_TARGET} PREFIX)
+    if(prefix STREQUAL "prefix-NOTFOUND")
+        set(prefix ${CMAKE_SHARED_MODULE_PREFIX})
+    endif()
+    get_target_property(base ${ARG_TARGET} OUTPUT_NAME)
+    if(NOT base)
+        set(base ${ARG_TARGET})
+    endif()
+    set(imports ${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_typelibs)
+    set(beside ${imports}/${prefix}${base}${suffix}.tlb)
     get_property(earlier TARGET ${ARG_TARGET} PROPERTY TRESK_TYPE_LIBRARIES)
     add_custom_command(
-        OUTPUT ${tlb} ${image}
+        OUTPUT ${tlb} ${image} ${beside}
         COMMAND tresk-tlbc ${source} -o ${tlb} --embed ${image} --index ${ARG_INDEX}
-                -I ${CMAKE_CURRENT_BINARY_DIR} -I ${TRESKCOM_STDOLE_FOLDER}
+                -I ${imports} -I ${TRESKCOM_STDOLE_FOLDER}
+        COMMAND ${CMAKE_COMMAND} -E copy ${tlb} ${beside}
         DEPENDS tresk-tlbc treskcom_stdole2 ${source} ${earlier}
         COMMENT "Compiling the type library ${name}")
-    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TRESK_TYPE_LIBRARIES ${tlb})
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TRESK_TYPE_LIBRARIES ${beside})
     target_sources(${ARG_TARGET} PRIVATE ${image})
     add_custom_command(TARGET ${ARG_TARGET} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy ${tlb}

@@ -155,7 +155,22 @@ HRESULT TypeLibrary::ReferencedType(HREFTYPE reference, ITypeInfo **type) {
     winapi::Owned<ITypeLib> imported;
     const HRESULT status = LoadImport(model_->imports[external.import], imported.Out());
     if (FAILED(status)) return status;
-    return imported->GetTypeInfoOfGuid(external.guid, type);
+    if (!(external.guid == GUID_NULL)) return imported->GetTypeInfoOfGuid(external.guid, type);
+    return TypeOfName(imported.Get(), external, type);
+}
+
+// A type without an identifier of its own (an enumeration, say) is found by its name and kind.
+HRESULT TypeLibrary::TypeOfName(ITypeLib *library, const External &external, ITypeInfo **type) {
+    for (UINT index = 0; index < library->GetTypeInfoCount(); ++index) {
+        TYPEKIND kind;
+        winapi::OwnedBstr name;
+        if (FAILED(library->GetTypeInfoType(index, &kind)) || kind != external.kind ||
+            FAILED(library->GetDocumentation(static_cast<INT>(index), name.Out(), nullptr,
+                                             nullptr, nullptr)))
+            continue;
+        if (name && external.name == name.Get()) return library->GetTypeInfo(index, type);
+    }
+    return TYPE_E_ELEMENTNOTFOUND;
 }
 
 HRESULT TypeLibrary::LoadImport(const Import &import, ITypeLib **library) {

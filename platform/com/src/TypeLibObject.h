@@ -123,6 +123,7 @@ private:
     // An imported library: registered, else where this library came from, else by its name.
     HRESULT LoadImport(const Import &import, ITypeLib **library);
     HRESULT LoadImportFromOrigin(const Import &import, ITypeLib **library);
+    static HRESULT TypeOfName(ITypeLib *library, const External &external, ITypeInfo **type);
 
     std::unique_ptr<Library> model_;
     Origin origin_;

@@ -633,7 +633,8 @@ private:
     std::uint32_t External(std::size_t import, const Type &type) {
         auto &externals = library_->externals;
         for (std::size_t i = 0; i < externals.size(); ++i) {
-            if (externals[i].import == import && externals[i].guid == type.guid)
+            if (externals[i].import == import && externals[i].guid == type.guid &&
+                externals[i].name == type.name)
                 return static_cast<std::uint32_t>(i);
         }
         externals.push_back({static_cast<std::uint32_t>(import), type.guid, type.name, type.kind});
