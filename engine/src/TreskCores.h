@@ -6,7 +6,6 @@
 // are operations themselves: they start with the entry rule, then call cores.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -26,6 +25,10 @@ struct TreskCores {
     enum class Needs { Nothing, Mode, File, ReadableFile, WritableFile, AccessibleFile };
     // What an operation resets first: the transfer (the budget of UnGet), and the roll-back too.
     enum class Resets { Nothing, Transfer, TransferAndRollBack };
+    // The reach of an operation's positions and sizes: a 32-bit operation that needs the size
+    // serves files below 2^31 bytes only; a 64-bit one, and a move at the current position,
+    // serve any file.
+    enum class Reach { Narrow, Wide };
 
     // The start of an operation: settles the inline transfers before it (the window's run
     // closes), clears the failure state, resets what it is told to, and refuses invalid arguments
@@ -109,8 +112,7 @@ struct TreskCores {
         const Tresk::Window &window = self.m_window;
         if (window.BitsPending() || window.activeBufferSize == 0 ||
             ElementSize > Tresk::kWidestReversedElement ||
-            window.WriteLimit() - window.bufferIndex < ElementSize ||
-            std::int64_t{window.Position()} + ElementSize > INT32_MAX) {
+            window.WriteLimit() - window.bufferIndex < ElementSize) {
             return WriteElements(self, Element, 1, ElementSize, -1);
         }
         const void *source = Element;
@@ -122,10 +124,6 @@ struct TreskCores {
         PutBytes(self, source, ElementSize);
         return 1;
     }
-    // A 64-bit argument clamped to the range of the 32-bit cores.
-    static std::int32_t Narrowed(std::int64_t Value) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(Value, INT32_MIN, INT32_MAX));
-    }
     // The window (Window.cpp): retiring the window, and the flush core.
     static std::int32_t RetireWindow(Tresk &self);
     static std::int32_t FlushWindow(Tresk &self);
@@ -134,20 +132,23 @@ struct TreskCores {
     static std::int32_t SettleBits(Tresk &self);
     static std::int32_t CompletePartialByte(Tresk &self);
     // The size (Size.cpp): Size asks the system; SizeFor asks only where a move to Target needs it.
-    static std::int32_t Size(Tresk &self);
-    static std::int32_t SizeFor(Tresk &self, std::int64_t Target);
-    static std::int32_t LogicalSize(Tresk &self);
-    static std::int32_t Resize(Tresk &self, std::int32_t FileSize);
+    static std::int64_t Size(Tresk &self);
+    static std::int64_t SizeFor(Tresk &self, std::int64_t Target, Reach Reach);
+    static std::int64_t KnownSizeFor(Tresk &self, std::int64_t Target);
+    static std::int64_t LogicalSize(const Tresk &self);
+    static std::int32_t Resize(Tresk &self, std::int64_t FileSize, Reach Reach);
+    // A size as an operation of that reach takes it: a narrow one fails -9 / 223 from 2^31 bytes.
+    static std::int64_t Within(Tresk &self, Reach Reach, std::int64_t Size);
     // GetSize and SetSize once entered: with the checks of a bound file and of the write bit.
-    static std::int32_t BoundSize(Tresk &self);
-    static std::int32_t WritableResize(Tresk &self, std::int32_t FileSize);
+    static std::int64_t BoundSize(Tresk &self, Reach Reach);
+    static std::int32_t WritableResize(Tresk &self, std::int64_t FileSize);
     // The position (Position.cpp): the move and skip cores, the roll-back core, and the step they
     // end with.
-    static std::int32_t Position(Tresk &self);
-    static std::int32_t Move(Tresk &self, std::int32_t FilePosition);
-    static std::int32_t SkipBy(Tresk &self, std::int32_t Offset);
+    static std::int64_t Position(Tresk &self);
+    static std::int32_t Move(Tresk &self, std::int64_t FilePosition, Reach Reach);
+    static std::int64_t SkipBy(Tresk &self, std::int64_t Offset, Reach Reach);
     static std::int32_t GiveBack(Tresk &self, std::int32_t Size);
-    static std::int32_t MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside);
+    static std::int32_t MoveTo(Tresk &self, std::int64_t Target, std::int32_t ResultInside);
     // The element cores (Elements.cpp): GetBinaryAlloc and PutBinary after their entry rule.
     static std::int32_t ReadElements(Tresk &self, void **Buffer, std::int32_t NumberOfElements,
                                      std::int32_t ElementSize, std::int32_t FilePosition);
@@ -160,12 +161,12 @@ struct TreskCores {
                                      std::int32_t ElementSize, std::int32_t FilePosition);
     // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
     // leaves the seek out for a tracked handle, whose transfers go to their offset.
-    static bool SeekHandle(Tresk &self, std::int32_t Offset);
-    static bool PlaceHandle(Tresk &self, std::int32_t Offset);
+    static bool SeekHandle(Tresk &self, std::int64_t Offset);
+    static bool PlaceHandle(Tresk &self, std::int64_t Offset);
     static BOOL ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got);
     static BOOL WriteHandle(Tresk &self, const void *Buffer, std::int32_t Length, DWORD *Written);
     // Starts or stops tracking the handle's pointer; At is where it is now (-1 unknown).
-    static void TrackHandle(Tresk &self, bool Tracked, std::int32_t At = -1);
+    static void TrackHandle(Tresk &self, bool Tracked, std::int64_t At = -1);
     static void HandOutHandle(Tresk &self);
     static std::int32_t ReleaseFile(Tresk &self, bool CloseIt);
     // Detach once entered, and Attach once entered: the binding of a handle with its name.
@@ -268,6 +269,17 @@ struct TreskCores {
     static std::int32_t StringsThatFit(Tresk &self, std::int32_t FilePosition, std::int32_t Count);
     static std::int32_t ReadStringRun(Tresk &self, TKVarMap *Run, std::int32_t *FilePosition,
                                       std::int32_t *Bytes, std::int32_t *Values);
+    // Where a search looks: from Start (negative: the current position) over Range bytes
+    // (negative: to the end, or to the start in reverse), with the search options.
+    struct SearchArea {
+        std::int64_t start;
+        std::int64_t range;
+        std::int32_t options;
+        Reach reach;
+    };
+    static std::int64_t SearchFile(Tresk &self, const void *Pattern, std::int32_t ElementSize,
+                                   std::int32_t Count, const SearchArea &Area, int Text, int Swap,
+                                   IData<TKVarMap *> *Runs);
     static std::int32_t PreparePlainPattern(Tresk &self, search::Pattern &Pattern,
                                             std::int32_t ElementSize, std::int32_t Count);
     static std::int32_t PrepareTextPattern(Tresk &self, search::Pattern &Pattern,
@@ -275,30 +287,37 @@ struct TreskCores {
                                            std::int32_t Options);
     static std::int32_t PrepareVariantPattern(Tresk &self, search::Pattern &Pattern,
                                               IData<TKVarMap *> *Runs);
-    static std::int32_t ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer, std::int32_t Length,
+    static std::int32_t ReadRaw(Tresk &self, std::int64_t Offset, void *Buffer, std::int32_t Length,
                                 std::int32_t *Got);
-    static std::int32_t MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
+    static std::int32_t MoveChunk(Tresk &self, std::int64_t From, std::int64_t To,
                                   unsigned char *Chunk, std::int32_t Length);
     // Grows the file to NewSize with the new range allocated on the disk first (Room.cpp), so
     // that moving data into it cannot run out of room; without the room the file keeps its size.
-    static std::int32_t GrowWithRoom(Tresk &self, std::int32_t NewSize);
-    static std::int32_t MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
-                                  std::int32_t Length, unsigned char *Chunk, std::int32_t ChunkSize,
+    static std::int32_t GrowWithRoom(Tresk &self, std::int64_t NewSize);
+    // The restructuring cores (Restructure.cpp, CopyBlock.cpp).
+    static std::int64_t ExpandAt(Tresk &self, std::int64_t FilePosition, std::int64_t BlockSize,
+                                 Reach Reach);
+    static std::int64_t ShrinkAt(Tresk &self, std::int64_t FilePosition, std::int64_t BlockSize,
+                                 Reach Reach);
+    static std::int64_t CopyRange(Tresk &self, Tresk *Other, std::int64_t FilePosition,
+                                  std::int64_t BlockSize, std::int64_t CopyPosition, int Inbound,
+                                  Reach Reach);
+    static std::int32_t MoveRange(Tresk &self, std::int64_t From, std::int64_t To,
+                                  std::int64_t Length, unsigned char *Chunk, std::int32_t ChunkSize,
                                   bool Backwards);
-    static std::int32_t CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
-                                    std::int32_t FilePosition, std::int32_t CopyPosition,
-                                    std::int32_t Length, unsigned char *Chunk,
+    static std::int64_t CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
+                                    std::int64_t FilePosition, std::int64_t CopyPosition,
+                                    std::int64_t Length, unsigned char *Chunk,
                                     std::int32_t ChunkSize);
     static std::int32_t FailWith(Tresk &self, const Tresk *Origin, std::int32_t Failure);
     template <typename Char>
-    static std::int32_t FindText(Tresk &self, const Char *TextData, std::int32_t NumberOfCharacters,
-                                 std::int32_t StartingPosition, std::int32_t Range,
-                                 std::int32_t Options);
+    static std::int64_t FindText(Tresk &self, const Char *TextData, std::int32_t NumberOfCharacters,
+                                 const SearchArea &Area);
     template <typename Stored, typename Caller>
-    static std::int32_t FindConverted(Tresk &self, const Caller *TextData,
-                                      std::int32_t NumberOfCharacters,
-                                      std::int32_t StartingPosition, std::int32_t Range,
-                                      std::int32_t Options);
+    static std::int64_t FindConverted(Tresk &self, const Caller *TextData,
+                                      std::int32_t NumberOfCharacters, const SearchArea &Area);
+    static std::int64_t FindVariantIn(Tresk &self, const VARIANT *Variant, std::int32_t Count,
+                                      std::int32_t DataType, const SearchArea &Area, int Swap);
     template <typename Char>
     static std::int32_t OpenNamed(Tresk &self, const Char *FileName, int Create, int Truncate,
                                   std::int32_t Timeout);
@@ -306,3 +325,4 @@ struct TreskCores {
 
 using Needs = TreskCores::Needs;
 using Resets = TreskCores::Resets;
+using Reach = TreskCores::Reach;

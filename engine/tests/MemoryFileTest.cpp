@@ -58,8 +58,8 @@ TEST_F(EngineMemoryFile, RefusesANegativeSizeAndMissingBytes) {
                            ERROR_INVALID_PARAMETER));
     EXPECT_EQ(m_file.GetFile(), Tresk::NoFile());
     Tresk uninitialized;
-    EXPECT_TRUE(FailedWith(uninitialized, uninitialized.OpenMemory(&byte, 1),
-                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS));
+    EXPECT_TRUE(FailedWith(uninitialized, uninitialized.OpenMemory(&byte, 1), ZVX_FAILURE_INTERNAL,
+                           ERROR_INVALID_ACCESS));
 }
 
 // GetFile returns the descriptor, which maps the bytes; Detach hands it out to the caller, who
@@ -112,11 +112,10 @@ TEST_F(EngineMemoryFile, TheSystemsRefusalFailsTheOpen) {
     faultplan::Scope plan;
     ASSERT_TRUE(faultplan::FailCall(Service::CreateMemoryFile, 1, ERROR_NOT_ENOUGH_MEMORY));
     const unsigned char byte = 5;
-    EXPECT_TRUE(FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN,
-                           ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(
+        FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN, ERROR_NOT_ENOUGH_MEMORY));
     ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
-    EXPECT_TRUE(FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN,
-                           ERROR_DISK_FULL));
+    EXPECT_TRUE(FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN, ERROR_DISK_FULL));
     EXPECT_EQ(m_file.GetFile(), Tresk::NoFile());
 }
 

@@ -1,7 +1,8 @@
 // Random sequences of operations run on the engine and on a plain in-memory model of the file.
 // After every step the results, the position and the size agree; after each flush, so do the
 // file's bytes. Each sequence has its own seed, printed with every failure; the number of
-// sequences is TRESK_MODEL_SEQUENCES when set.
+// sequences is TRESK_MODEL_SEQUENCES when set. The model's bytes may start at a base offset in a
+// sparse file: positions and sizes then go through the 64-bit operations.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "EngineTest.h"
 
@@ -36,8 +40,9 @@ void StoreElement(const std::uint8_t *value, int width, bool bigEndian, std::uin
 
 class ModelRun {
 public:
-    ModelRun(Tresk &file, Model &model, std::mt19937 &random, std::ostringstream &trace)
-        : m_file(file), m_model(model), m_random(random), m_trace(trace) {}
+    ModelRun(Tresk &file, Model &model, std::int64_t base, std::mt19937 &random,
+             std::ostringstream &trace)
+        : m_file(file), m_model(model), m_base(base), m_random(random), m_trace(trace) {}
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
 
@@ -93,19 +98,23 @@ public:
         m_canUnGet = 0;
     }
 
+    // Above a base the skips stay above it, so that the model holds every position.
     void Skip() {
-        const std::int32_t offset = Pick(-12, 12);
-        const std::int32_t target = std::clamp(m_model.position + offset, 0, m_model.Size());
+        const std::int32_t offset = Pick(m_base == 0 ? -12 : -std::min(12, m_model.position), 12);
+        const std::int64_t start = m_base + m_model.position;
+        const std::int64_t target =
+            std::clamp<std::int64_t>(start + offset, 0, m_base + m_model.Size());
         m_trace << "Skip(" << offset << ") ";
-        EXPECT_EQ(m_file.Skip(offset), std::abs(target - m_model.position));
-        m_model.position = target;
+        const std::int64_t moved = m_base == 0 ? m_file.Skip(offset) : m_file.Skip64(offset);
+        EXPECT_EQ(moved, std::abs(target - start));
+        m_model.position = static_cast<std::int32_t>(target - m_base);
         m_canUnGet = 0;
     }
 
     void SetPosition() {
         const std::int32_t at = Pick(0, m_model.Size());
         m_trace << "SetPosition(" << at << ") ";
-        EXPECT_GE(m_file.SetPosition(at), 0);
+        EXPECT_GE(m_base == 0 ? m_file.SetPosition(at) : m_file.SetPosition64(m_base + at), 0);
         m_model.position = at;
         m_canUnGet = 0;
     }
@@ -113,7 +122,7 @@ public:
     void SetSize() {
         const std::int32_t size = Pick(0, m_model.Size() + 8);
         m_trace << "SetSize(" << size << ") ";
-        EXPECT_EQ(m_file.SetSize(size), 0);
+        EXPECT_EQ(m_base == 0 ? m_file.SetSize(size) : m_file.SetSize64(m_base + size), 0);
         m_model.bytes.resize(static_cast<std::size_t>(size), 0);
         AdoptPosition();
     }
@@ -122,7 +131,9 @@ public:
         const std::int32_t at = Pick(0, m_model.Size());
         const std::int32_t gap = Pick(1, 9);
         m_trace << "Expand(" << at << "," << gap << ") ";
-        EXPECT_EQ(m_file.Expand(at, gap), m_model.Size() + gap);
+        const std::int64_t size =
+            m_base == 0 ? m_file.Expand(at, gap) : m_file.Expand64(m_base + at, gap);
+        EXPECT_EQ(size, m_base + m_model.Size() + gap);
         m_model.bytes.insert(m_model.bytes.begin() + at, static_cast<std::size_t>(gap), -1);
         AdoptPosition();
     }
@@ -134,7 +145,9 @@ public:
         const std::int32_t cut = Pick(1, std::min(9, m_model.Size() - 1));
         const std::int32_t removed = std::min(cut, m_model.Size() - at);
         m_trace << "Shrink(" << at << "," << cut << ") ";
-        EXPECT_EQ(m_file.Shrink(at, cut), m_model.Size() - removed);
+        const std::int64_t size =
+            m_base == 0 ? m_file.Shrink(at, cut) : m_file.Shrink64(m_base + at, cut);
+        EXPECT_EQ(size, m_base + m_model.Size() - removed);
         m_model.bytes.erase(m_model.bytes.begin() + at, m_model.bytes.begin() + at + removed);
         AdoptPosition();
     }
@@ -158,6 +171,9 @@ public:
         ASSERT_EQ(m_file.Close(), 0);
         ExpectFileBytes(path);
         ASSERT_EQ(m_file.Open(path.c_str(), 0, 0, 0), 0);
+        if (m_base != 0) {
+            ASSERT_EQ(m_file.SetPosition64(m_base), 0);
+        }
         m_model.position = 0;
         m_canUnGet = 0;
     }
@@ -166,17 +182,27 @@ public:
     // moves between should meet the size that the object keeps itself.
     void ExpectAgreement() {
         if (Pick(0, 3) == 0) {
-            ASSERT_EQ(m_file.GetSize(), m_model.Size());
+            ASSERT_EQ(m_base == 0 ? m_file.GetSize() : m_file.GetSize64(), m_base + m_model.Size());
         }
-        ASSERT_EQ(m_file.GetPosition(), m_model.position);
+        ASSERT_EQ(m_base == 0 ? m_file.GetPosition() : m_file.GetPosition64(),
+                  m_base + m_model.position);
     }
 
 private:
+    // A transfer at an explicit position above the base moves there first: the 32-bit position
+    // of the transfer cannot reach it.
     std::int32_t Transfer(bool reading, std::uint8_t *values, std::int32_t count, int width,
                           std::int32_t at) {
+        if (m_base != 0 && at >= 0) {
+            if (const std::int32_t moved = m_file.SetPosition64(m_base + at); moved < 0) {
+                return moved;
+            }
+            at = -1;
+        }
         switch (width) {
             case 1:
-                return reading ? m_file.GetByte(values, count, at) : m_file.PutByte(values, count, at);
+                return reading ? m_file.GetByte(values, count, at)
+                               : m_file.PutByte(values, count, at);
             case 2: {
                 auto *shorts = reinterpret_cast<std::int16_t *>(values);
                 return reading ? m_file.GetShort(shorts, count, at)
@@ -184,7 +210,8 @@ private:
             }
             case 4: {
                 auto *longs = reinterpret_cast<std::int32_t *>(values);
-                return reading ? m_file.GetLong(longs, count, at) : m_file.PutLong(longs, count, at);
+                return reading ? m_file.GetLong(longs, count, at)
+                               : m_file.PutLong(longs, count, at);
             }
             default:
                 return reading ? m_file.GetBinary(values, count, width, at)
@@ -194,15 +221,15 @@ private:
 
     // Where the position lands after a restructuring is left open: it only has to lie in the file.
     void AdoptPosition() {
-        const std::int32_t position = m_file.GetPosition();
+        const std::int64_t position = m_file.GetPosition64() - m_base;
         EXPECT_GE(position, 0);
         EXPECT_LE(position, m_model.Size());
-        m_model.position = position;
+        m_model.position = static_cast<std::int32_t>(position);
         m_canUnGet = 0;
     }
 
     void ExpectFileBytes(const std::string &path) {
-        const Bytes onDisk = ReadWholeFile(path);
+        const Bytes onDisk = ReadFileFrom(path, m_base);
         ASSERT_EQ(static_cast<std::int32_t>(onDisk.size()), m_model.Size());
         for (std::size_t i = 0; i < onDisk.size(); ++i) {
             if (m_model.bytes[i] >= 0) {
@@ -213,6 +240,7 @@ private:
 
     Tresk &m_file;
     Model &m_model;
+    const std::int64_t m_base;  // the file offset of the model's byte 0
     std::mt19937 &m_random;
     std::ostringstream &m_trace;
     std::int32_t m_canUnGet = 0;  // bytes the last get took when it took all it asked for
@@ -229,22 +257,33 @@ int SequenceCount() {
 
 class EngineModel : public EngineTest {
 protected:
-    void RunSequence(std::uint32_t seed, std::ostringstream &trace) {
+    // The file: empty, or a hole of `base` bytes; false when the file system keeps no holes.
+    bool MakeModelFile(const std::string &path, std::int64_t base) {
+        if (base == 0) return WriteWholeFile(path, {});
+        return MakeSparseFile(path, base);
+    }
+
+    void RunSequence(std::uint32_t seed, std::int64_t base, std::ostringstream &trace) {
         std::mt19937 random(seed);
         Model model;
         model.bigEndian = (seed & 1) != 0;
-        const std::string path = MakeFile("model.bin", {});
+        const std::string path = PathOf("model.bin");
+        ASSERT_TRUE(MakeModelFile(path, base));
         const std::int32_t window = kWindowSizes[seed / 2 % std::size(kWindowSizes)];
         const std::int32_t mode = ZVX_MODE_RDWR | (model.bigEndian ? ZVX_MODE_BIGEND : 0);
-        // Every other sequence starts on a handle of the test's own, whose moves ask the system.
+        // Every other sequence starts on a handle of the test's own, whose moves ask the system;
+        // above a base, the handle already stands there.
         Tresk file;
         if (seed / 16 % 2 == 0) {
             InitializeAndOpen(file, path, mode, window);
+            if (base != 0) {
+                ASSERT_EQ(file.SetPosition64(base), 0);
+            }
         } else {
             trace << "Attach ";
-            InitializeAndAttach(file, path, mode | ZVX_MODE_CLOSE, window);
+            ASSERT_NO_FATAL_FAILURE(AttachAt(file, path, mode | ZVX_MODE_CLOSE, window, base));
         }
-        ModelRun run(file, model, random, trace);
+        ModelRun run(file, model, base, random, trace);
         for (int step = 0; step < kStepsPerSequence && !HasFatalFailure() && !HasFailure();
              ++step) {
             Step(run, path);
@@ -269,16 +308,37 @@ protected:
             default: run.Reopen(path);
         }
     }
+
+    static void AttachAt(Tresk &file, const std::string &path, std::int32_t mode,
+                         std::int32_t window, std::int64_t base) {
+        ASSERT_EQ(file.Initialize(mode, window), 0);
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, base, SEEK_SET), base);
+        ASSERT_EQ(file.Attach(HandleFromDescriptor(fd), path.c_str()), 0);
+    }
+
+    void RunSequences(std::int64_t base, int sequences) {
+        for (int sequence = 0; sequence < sequences && !HasFailure(); ++sequence) {
+            const auto seed = static_cast<std::uint32_t>(sequence);
+            std::ostringstream trace;
+            RunSequence(seed, base, trace);
+            if (HasFailure()) ADD_FAILURE() << "seed " << seed << ": " << trace.str();
+        }
+    }
 };
 
 TEST_F(EngineModel, RandomSequencesAgreeWithTheModel) {
-    const int sequences = SequenceCount();
-    for (int sequence = 0; sequence < sequences && !HasFailure(); ++sequence) {
-        const auto seed = static_cast<std::uint32_t>(sequence);
-        std::ostringstream trace;
-        RunSequence(seed, trace);
-        if (HasFailure()) ADD_FAILURE() << "seed " << seed << ": " << trace.str();
+    RunSequences(0, SequenceCount());
+}
+
+// The same above 2^32: a path that keeps only the low 32 bits of an offset lands 4 GiB off.
+TEST_F(EngineModel, RandomSequencesAgreeWithTheModelAboveFourGigabytes) {
+    constexpr std::int64_t kBase = (std::int64_t{1} << 32) + 3;
+    if (!MakeSparseFile(PathOf("probe.bin"), kBase)) {
+        GTEST_SKIP() << "the file system of " << Folder() << " keeps no sparse files";
     }
+    RunSequences(kBase, SequenceCount() / 4);
 }
 
 }  // namespace

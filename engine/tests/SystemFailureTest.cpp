@@ -225,16 +225,23 @@ TEST_F(EngineSystemFailure, FilesOfTwoGigabytesAreOutOfRange) {
     }
 }
 
-TEST_F(EngineSystemFailure, AHandlePositionedPastTwoGigabytesCannotBeAttached) {
+// A handle may stand anywhere: the window starts at its position, beyond 2^31 too.
+TEST_F(EngineSystemFailure, AHandlePositionedPastTwoGigabytesAttachesThere) {
     const std::string path = PathOf("sparse.bin");
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) + 100), 0);
     ASSERT_EQ(lseek(fd, (off_t{1} << 31) + 10, SEEK_SET), (off_t{1} << 31) + 10);
     Tresk file;
     ASSERT_EQ(file.Initialize(ZVX_MODE_RDWR, 512), 0);
-    EXPECT_TRUE(FailedWith(file, file.Attach(HandleFromDescriptor(fd), "sparse.bin"),
-                           ZVX_FAILURE_GETPOS, ERROR_FILE_TOO_LARGE));
-    EXPECT_EQ(file.GetFile(), HandleFromDescriptor(fd)) << "the handle stays bound";
+    ASSERT_EQ(file.Attach(HandleFromDescriptor(fd), "sparse.bin"), 0);
+    EXPECT_EQ(file.GetPosition64(), (std::int64_t{1} << 31) + 10);
+    EXPECT_TRUE(FailedWith(file, file.GetPosition(), ZVX_FAILURE_GETPOS, ERROR_FILE_TOO_LARGE));
+    const std::int32_t value = 0x5A5A5A5A;
+    ASSERT_EQ(file.PutLong(&value, 1, -1), 1);
+    ASSERT_EQ(file.Flush(), 0);
+    std::int32_t back = 0;
+    ASSERT_EQ(pread(fd, &back, 4, (off_t{1} << 31) + 10), 4);
+    EXPECT_EQ(back, value);
     file.Detach();
     close(fd);
 }

@@ -378,8 +378,8 @@ protected:
                          std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                          int Swap);
     std::int64_t FindVar64(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
-                           std::int64_t StartingPosition, std::int64_t Range,
-                           std::int32_t Options, int Swap);
+                           std::int64_t StartingPosition, std::int64_t Range, std::int32_t Options,
+                           int Swap);
     std::int32_t CheckVar(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
                           std::int32_t DataType, int Reading, int Resizable,
                           IData<TKVarMap *> *Runs);
@@ -400,26 +400,26 @@ protected:
     // The buffer window over the file, the pending bits and the byte counters, with the
     // bookkeeping that every transfer shares. The object's file position is Position().
     struct Window {
-        std::int32_t nextBlockPos = 0;      // file offset where the next block read starts
-        std::int32_t bufferPos = 0;         // file offset of buffer byte 0
-        std::int32_t bufferIndex = 0;       // cursor inside the window
-        std::int32_t dirtyStart = 0;        // first modified index, bufferSize when clean
-        std::int32_t dirtyEnd = 0;          // one past the last modified index, 0 when clean
-        std::int32_t bufferSize = 0;        // allocated bytes
-        std::int32_t activeBufferSize = 0;  // bytes used per block; 0 is unbuffered
+        std::int64_t nextBlockPos = 0;       // file offset where the next block read starts
+        std::int64_t bufferPos = 0;          // file offset of buffer byte 0
+        std::int32_t bufferIndex = 0;        // cursor inside the window
+        std::int32_t dirtyStart = 0;         // first modified index, bufferSize when clean
+        std::int32_t dirtyEnd = 0;           // one past the last modified index, 0 when clean
+        std::int32_t bufferSize = 0;         // allocated bytes
+        std::int32_t activeBufferSize = 0;   // bytes used per block; 0 is unbuffered
         std::int32_t readLimit = 0;          // index inline reads may reach: see the runs below
         std::int32_t putLimit = 0;           // index inline puts may reach: see the runs below
         std::int32_t reversedReadLimit = 0;  // the same for runs that reverse wider elements
         std::int32_t reversedPutLimit = 0;
-        std::int32_t runStart = 0;  // cursor where the open run began
-        std::int32_t blockSize = 0;         // valid bytes in the window
-        std::int64_t readTransfer = 0;      // bytes taken by reads, an open read run left out
-        std::int64_t writeTransfer = 0;     // bytes put by writes, an open write run left out
-        std::int32_t bitCount = 0;          // number of pending bits
-        std::int32_t bitMode = 0;           // -1 reading bits, 0 none, +1 writing bits
-        std::uint8_t bitBuffer = 0;         // pending bits, right-aligned
+        std::int32_t runStart = 0;       // cursor where the open run began
+        std::int32_t blockSize = 0;      // valid bytes in the window
+        std::int64_t readTransfer = 0;   // bytes taken by reads, an open read run left out
+        std::int64_t writeTransfer = 0;  // bytes put by writes, an open write run left out
+        std::int32_t bitCount = 0;       // number of pending bits
+        std::int32_t bitMode = 0;        // -1 reading bits, 0 none, +1 writing bits
+        std::uint8_t bitBuffer = 0;      // pending bits, right-aligned
 
-        std::int32_t Position() const { return bufferPos + bufferIndex; }
+        std::int64_t Position() const { return bufferPos + bufferIndex; }
         std::int32_t Unread() const { return blockSize - bufferIndex; }
         bool IsDirty() const { return dirtyEnd != 0; }
         bool BitsPending() const { return (bitMode | bitCount) != 0; }
@@ -438,14 +438,11 @@ protected:
             runStart = bufferIndex;
             (Reversed ? reversedReadLimit : readLimit) = blockSize;
         }
-        // Puts stay inside the active part of the buffer and below the largest file offset.
+        // Puts stay inside the active part of the buffer.
         void OpenWriteRun(bool Reversed) {
             CloseRun();
             runStart = bufferIndex;
-            const std::int64_t belowLargestOffset = std::int64_t{INT32_MAX} - bufferPos;
-            (Reversed ? reversedPutLimit : putLimit) =
-                belowLargestOffset < activeBufferSize ? static_cast<std::int32_t>(belowLargestOffset)
-                                                      : activeBufferSize;
+            (Reversed ? reversedPutLimit : putLimit) = activeBufferSize;
         }
         bool InReadRun() const { return (readLimit | reversedReadLimit) != 0; }
         bool InWriteRun() const { return (putLimit | reversedPutLimit) != 0; }
@@ -544,7 +541,7 @@ protected:
             dirtyEnd = 0;
         }
         // An empty window that starts at Offset.
-        void StartAt(std::int32_t Offset) {
+        void StartAt(std::int64_t Offset) {
             CloseRun();
             bufferPos = Offset;
             nextBlockPos = Offset;
@@ -600,11 +597,11 @@ private:
     // object's own last seek or transfer would have left it (-1 when a failure left it unknown).
     // Such a handle's transfers go straight to their offset; any other handle is always sought.
     bool m_handleTracked = false;
-    std::int32_t m_handleAt = -1;
+    std::int64_t m_handleAt = -1;
     // The system's size of the file as this object last learnt it, -1 before it has: kept up to
     // date by the object's own writes and resizes. Moves inside the object's known bytes need no
     // question once it is known; while the handle is tracked, no other move needs one either.
-    std::int32_t m_systemSize = -1;
+    std::int64_t m_systemSize = -1;
 
     bool IsBound() const { return m_file != NoFile(); }
     bool CanRead() const { return (m_mode & ZVX_MODE_READ) != 0; }
@@ -631,13 +628,17 @@ private:
     std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
     // Where a transfer at FilePosition starts in the window: the cursor for the current position
     // (negative), else the index of FilePosition when it lies before the window's valid bytes
-    // (those an open write run has put included) and the move there needs no size. Anywhere else
+    // (those an open write run has put included) and the move there needs no size: the size is
+    // known and, as a 32-bit position asks, below 2^31, the window's bytes included. Anywhere else
     // it is the largest index, which leaves no room before any run's limit.
     std::int32_t RunIndex(std::int32_t FilePosition, bool Writing) const {
-        if (FilePosition < 0) [[likely]] return m_window.bufferIndex;
-        const std::int64_t index = std::int64_t{FilePosition} - m_window.bufferPos;
+        if (FilePosition < 0) [[likely]]
+            return m_window.bufferIndex;
+        const std::int64_t index = FilePosition - m_window.bufferPos;
         const std::int32_t valid = Writing ? m_window.ValidBytes() : m_window.blockSize;
-        const bool inside = index >= 0 && index < valid && m_systemSize >= 0;
+        const bool narrow = static_cast<std::uint64_t>(m_systemSize) <= INT32_MAX &&
+                            m_window.bufferPos + valid <= INT32_MAX;
+        const bool inside = index >= 0 && index < valid && narrow;
         return inside ? static_cast<std::int32_t>(index) : INT32_MAX;
     }
     // A run in one direction, in the mode's byte order, where the inline paths may take that

@@ -25,73 +25,95 @@ std::int32_t TreskCores::FailWith(Tresk &self, const Tresk *Origin, std::int32_t
 
 std::int32_t Tresk::Copy(Tresk *Other, std::int32_t FilePosition, std::int32_t BlockSize,
                          std::int32_t CopyPosition, int Inbound) {
-    TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::Nothing);
-    Tresk *other = Other != nullptr ? Other : this;
-    Tresk *source = Inbound ? other : this;
-    Tresk *destination = Inbound ? this : other;
-    const bool oneFile = source == destination;
+    return static_cast<std::int32_t>(TreskCores::CopyRange(*this, Other, FilePosition, BlockSize,
+                                                           CopyPosition, Inbound, Reach::Narrow));
+}
 
-    const std::int32_t sourceSize = source->GetSize();
-    if (sourceSize < 0) return TreskCores::FailWith(*this, source, sourceSize);
-    const std::int32_t destinationSize = destination->GetSize();
-    if (destinationSize < 0) return TreskCores::FailWith(*this, destination, destinationSize);
+std::int64_t Tresk::Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
+                           std::int64_t CopyPosition, int Inbound) {
+    return TreskCores::CopyRange(*this, Other, FilePosition, BlockSize, CopyPosition, Inbound,
+                                 Reach::Wide);
+}
+
+// The copy core. Each object's size is asked through its own operation, so that a failure is
+// recorded there first; a narrow copy needs both files below 2^31 bytes and must leave them so.
+std::int64_t TreskCores::CopyRange(Tresk &self, Tresk *Other, std::int64_t FilePosition,
+                                   std::int64_t BlockSize, std::int64_t CopyPosition, int Inbound,
+                                   Reach Reach) {
+    Enter(self, Resets::TransferAndRollBack, Needs::Nothing);
+    Tresk *other = Other != nullptr ? Other : &self;
+    Tresk *source = Inbound ? other : &self;
+    Tresk *destination = Inbound ? &self : other;
+    const bool oneFile = source == destination;
+    const auto sizeOf = [Reach](Tresk *object) -> std::int64_t {
+        return Reach == Reach::Narrow ? object->GetSize() : object->GetSize64();
+    };
+
+    const std::int64_t sourceSize = sizeOf(source);
+    if (sourceSize < 0) return FailWith(self, source, static_cast<std::int32_t>(sourceSize));
+    const std::int64_t destinationSize = sizeOf(destination);
+    if (destinationSize < 0) {
+        return FailWith(self, destination, static_cast<std::int32_t>(destinationSize));
+    }
     if (CopyPosition < 0) {
         CopyPosition = destinationSize;
     } else if (CopyPosition > destinationSize) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     if (FilePosition < 0 || FilePosition >= sourceSize || BlockSize == 0) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
-    if (!IsBound()) return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
+    if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     if (oneFile) {
         if (Overlap(FilePosition, BlockSize, CopyPosition, sourceSize)) {
-            return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+            return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
         }
-        if ((m_mode & ZVX_MODE_RDWR) != ZVX_MODE_RDWR) {
-            return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+        if ((self.m_mode & ZVX_MODE_RDWR) != ZVX_MODE_RDWR) {
+            return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
         }
-        if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0)
-            return flushed;
+        if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;
     } else if (!source->CanRead() || !destination->CanWrite()) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     }
 
-    const std::int32_t rest = sourceSize - FilePosition;
-    const std::int32_t length = (BlockSize < 0 || BlockSize > rest) ? rest : BlockSize;
-    if (std::int64_t{CopyPosition} + length > INT32_MAX) {
-        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    const std::int64_t rest = sourceSize - FilePosition;
+    const std::int64_t length = (BlockSize < 0 || BlockSize > rest) ? rest : BlockSize;
+    const std::int64_t largest = Reach == Reach::Narrow ? INT32_MAX : INT64_MAX;
+    if (length > largest - CopyPosition) {
+        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     std::int32_t chunkSize = std::max(
         {scratch::kLargestChunk, source->m_window.bufferSize, destination->m_window.bufferSize});
     const scratch::Buffer chunk = scratch::AllocateChunk(chunkSize);
-    if (chunk == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    if (chunk == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
     if (CopyPosition + length > destinationSize) {
         // The destination's own entry rule first, as any operation on it has.
-        std::int32_t grown = TreskCores::Enter(*destination, Resets::TransferAndRollBack,
-                                               Needs::WritableFile);
-        if (grown >= 0) grown = TreskCores::GrowWithRoom(*destination, CopyPosition + length);
-        if (grown < 0) return TreskCores::FailWith(*this, destination, grown);
+        std::int32_t grown = Enter(*destination, Resets::TransferAndRollBack, Needs::WritableFile);
+        if (grown >= 0) grown = GrowWithRoom(*destination, CopyPosition + length);
+        if (grown < 0) return FailWith(self, destination, grown);
     }
     if (oneFile) {
-        const std::int32_t moved = TreskCores::MoveRange(*this, FilePosition, CopyPosition, length,
-                                                         chunk.get(), chunkSize, false);
+        const std::int32_t moved =
+            MoveRange(self, FilePosition, CopyPosition, length, chunk.get(), chunkSize, false);
         return moved < 0 ? moved : length;
     }
-    return TreskCores::CopyBetween(*this, source, destination, FilePosition, CopyPosition, length,
-                                   chunk.get(), chunkSize);
+    return CopyBetween(self, source, destination, FilePosition, CopyPosition, length, chunk.get(),
+                       chunkSize);
 }
 
-// Copies through the two objects' own typed transfers, then restores both positions and active
-// buffer sizes whatever failed; the first failure is the one recorded here.
-std::int32_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
-                                     std::int32_t FilePosition, std::int32_t CopyPosition,
-                                     std::int32_t Length, unsigned char *Chunk,
+// Copies through the two objects' own transfers at their positions, then restores both positions
+// and active buffer sizes whatever failed; the first failure is the one recorded here.
+std::int64_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destination,
+                                     std::int64_t FilePosition, std::int64_t CopyPosition,
+                                     std::int64_t Length, unsigned char *Chunk,
                                      std::int32_t ChunkSize) {
-    const std::int32_t sourcePosition = Source->GetPosition();
-    if (sourcePosition < 0) return FailWith(self, Source, sourcePosition);
-    const std::int32_t destinationPosition = Destination->GetPosition();
-    if (destinationPosition < 0) return FailWith(self, Destination, destinationPosition);
+    const std::int64_t sourcePosition = Source->GetPosition64();
+    if (sourcePosition < 0)
+        return FailWith(self, Source, static_cast<std::int32_t>(sourcePosition));
+    const std::int64_t destinationPosition = Destination->GetPosition64();
+    if (destinationPosition < 0) {
+        return FailWith(self, Destination, static_cast<std::int32_t>(destinationPosition));
+    }
     const std::int32_t sourceActive = Source->m_window.activeBufferSize;
     const std::int32_t destinationActive = Destination->m_window.activeBufferSize;
 
@@ -102,34 +124,33 @@ std::int32_t TreskCores::CopyBetween(Tresk &self, Tresk *Source, Tresk *Destinat
         failure = result;
         error = object->m_error;
     };
+    // A transfer of Count bytes at Offset that moves fewer fails with Failure.
+    const auto transfer = [&](Tresk *object, std::int64_t offset, std::int32_t count,
+                              std::int32_t Failure, auto move) {
+        std::int32_t moved = object->SetPosition64(offset);
+        if (moved >= 0) moved = move();
+        if (moved == count) return true;
+        failure = Failure;
+        error = moved < 0 ? object->m_error : ERROR_INVALID_DATA;
+        return false;
+    };
     check(Source, Source->SetActiveBufferSize(-1));
     if (failure == 0) check(Destination, Destination->SetActiveBufferSize(-1));
-    for (std::int32_t copied = 0; failure == 0 && copied < Length;) {
-        const std::int32_t count = std::min(ChunkSize, Length - copied);
-        const std::int32_t got = Source->GetByte(Chunk, count, FilePosition + copied);
-        if (got != count) {
-            failure = ZVX_FAILURE_READ;
-            error = got < 0 ? Source->m_error : ERROR_INVALID_DATA;
-            break;
-        }
-        const std::int32_t put = Destination->PutByte(Chunk, got, CopyPosition + copied);
-        if (put != got) {
-            failure = ZVX_FAILURE_WRITE;
-            error = put < 0 ? Destination->m_error : ERROR_INVALID_DATA;
+    for (std::int64_t copied = 0; failure == 0 && copied < Length;) {
+        const auto count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(ChunkSize, Length - copied));
+        if (!transfer(Source, FilePosition + copied, count, ZVX_FAILURE_READ,
+                      [&] { return Source->GetByte(Chunk, count, -1); }) ||
+            !transfer(Destination, CopyPosition + copied, count, ZVX_FAILURE_WRITE,
+                      [&] { return Destination->PutByte(Chunk, count, -1); })) {
             break;
         }
         copied += count;
     }
     if (failure == 0) check(Destination, Destination->Flush());
-    check(Source, Source->SetPosition(sourcePosition));
-    check(Destination, Destination->SetPosition(destinationPosition));
+    check(Source, Source->SetPosition64(sourcePosition));
+    check(Destination, Destination->SetPosition64(destinationPosition));
     check(Source, Source->SetActiveBufferSize(sourceActive));
     check(Destination, Destination->SetActiveBufferSize(destinationActive));
     return failure != 0 ? self.MapError(failure, error) : Length;
-}
-
-std::int64_t Tresk::Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
-                           std::int64_t CopyPosition, int Inbound) {
-    return Copy(Other, TreskCores::Narrowed(FilePosition), TreskCores::Narrowed(BlockSize),
-                TreskCores::Narrowed(CopyPosition), Inbound);
 }

@@ -7,11 +7,11 @@
 using winapi::AllocateFileRange;
 using winapi::GetLastError;
 
-std::int32_t TreskCores::GrowWithRoom(Tresk &self, std::int32_t NewSize) {
+std::int32_t TreskCores::GrowWithRoom(Tresk &self, std::int64_t NewSize) {
     if (!self.CanWrite()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;
-    const std::int32_t size = BoundSize(self);
-    if (size < 0) return size;
+    const std::int64_t size = BoundSize(self, Reach::Wide);
+    if (size < 0) return static_cast<std::int32_t>(size);
     if (NewSize > size && !AllocateFileRange(self.m_file, size, NewSize - size)) {
         return self.MapError(ZVX_FAILURE_SETSIZE, GetLastError());
     }

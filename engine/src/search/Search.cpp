@@ -42,34 +42,45 @@ void FoldUnit(unsigned char *unit) {
 std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::int32_t Count,
                            std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                            int Text, int Swap, IData<TKVarMap *> *Runs) {
-    const bool valid = Pattern != nullptr && ElementSize > 0 && Count > 0 && Range != 0 &&
+    const TreskCores::SearchArea area{StartingPosition, Range, Options, Reach::Narrow};
+    return static_cast<std::int32_t>(
+        TreskCores::SearchFile(*this, Pattern, ElementSize, Count, area, Text, Swap, Runs));
+}
+
+// The search core: every search after its pattern is made. A narrow search needs a file below
+// 2^31 bytes; its offsets then fit its result.
+std::int64_t TreskCores::SearchFile(Tresk &self, const void *Pattern, std::int32_t ElementSize,
+                                    std::int32_t Count, const SearchArea &Area, int Text, int Swap,
+                                    IData<TKVarMap *> *Runs) {
+    const bool valid = Pattern != nullptr && ElementSize > 0 && Count > 0 && Area.range != 0 &&
                        !(Text && Runs != nullptr) && !(Text && ElementSize > 2);
     if (const std::int32_t entered =
-            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::AccessibleFile, valid);
+            Enter(self, Resets::TransferAndRollBack, Needs::AccessibleFile, valid);
         entered < 0) {
         return entered;
     }
-    if (const std::int32_t flushed = TreskCores::FlushWindow(*this); flushed < 0) return flushed;
-    const std::int32_t size = TreskCores::Size(*this);
+    if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;
+    const std::int64_t size = Within(self, Area.reach, Size(self));
     if (size < 0) return size;
     const std::int64_t patternLength = std::int64_t{ElementSize} * Count;
-    const bool reverse = (Options & ZVX_FIND_REVERSE) != 0;
+    const bool reverse = (Area.options & ZVX_FIND_REVERSE) != 0;
 
-    std::int32_t start = StartingPosition;
+    std::int64_t start = Area.start;
     if (start < 0) {
-        start = TreskCores::Position(*this);
+        start = Position(self);
         if (start < 0) return start;
     } else if (reverse && start == 0) {
         start = size - 1;
     }
     if (start >= size) return search::kNotFound;
-    const std::int32_t available = reverse ? start + 1 : size - start;
-    const std::int32_t window = Range < 0 ? available : std::min(Range, available);
+    const std::int64_t available = reverse ? start + 1 : size - start;
+    const std::int64_t window = Area.range < 0 ? available : std::min(Area.range, available);
     if (window < patternLength) return search::kNotFound;
 
-    std::int32_t blockSize = std::min(window, scratch::kLargestChunk);
+    auto blockSize =
+        static_cast<std::int32_t>(std::min<std::int64_t>(window, scratch::kLargestChunk));
     const scratch::Buffer block = scratch::AllocateChunk(blockSize);
-    if (block == nullptr) return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
+    if (block == nullptr) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
 
     search::Pattern pattern;
     pattern.bytes = static_cast<const unsigned char *>(Pattern);
@@ -77,16 +88,16 @@ std::int32_t Tresk::Search(const void *Pattern, std::int32_t ElementSize, std::i
     pattern.swap = Swap != 0;
     std::int32_t prepared;
     if (Text) {
-        prepared = TreskCores::PrepareTextPattern(*this, pattern, ElementSize, Count, Options);
+        prepared = PrepareTextPattern(self, pattern, ElementSize, Count, Area.options);
     } else if (Runs != nullptr) {
-        prepared = TreskCores::PrepareVariantPattern(*this, pattern, Runs);
+        prepared = PrepareVariantPattern(self, pattern, Runs);
     } else {
-        prepared = TreskCores::PreparePlainPattern(*this, pattern, ElementSize, Count);
+        prepared = PreparePlainPattern(self, pattern, ElementSize, Count);
     }
     if (prepared < 0) return prepared;
 
-    const auto read = [&](std::int32_t offset, std::int32_t length, std::int32_t *got) {
-        return TreskCores::ReadRaw(*this, offset, block.get(), length, got);
+    const auto read = [&](std::int64_t offset, std::int32_t length, std::int32_t *got) {
+        return ReadRaw(self, offset, block.get(), length, got);
     };
     return reverse ? search::ScanReverse(pattern, start, window, block.get(), blockSize, read)
                    : search::ScanForward(pattern, start, window, block.get(), blockSize, read);

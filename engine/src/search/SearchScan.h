@@ -17,10 +17,10 @@
 namespace search {
 
 template <typename Reader>
-std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_t window,
+std::int64_t ScanForward(const Pattern &pattern, std::int64_t start, std::int64_t window,
                          const unsigned char *block, std::int32_t blockSize, Reader read) {
     const std::int32_t length = pattern.length;
-    const std::int64_t lastByte = std::int64_t{start} + window - 1;
+    const std::int64_t lastByte = start + window - 1;
     std::int64_t blockStart = start;
     std::int32_t k = 0;
     bool started = false;
@@ -33,8 +33,7 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
         const auto asked =
             static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, lastByte - blockStart + 1));
         std::int32_t n = 0;
-        if (const std::int32_t failure = read(static_cast<std::int32_t>(blockStart), asked, &n);
-            failure < 0) {
+        if (const std::int32_t failure = read(blockStart, asked, &n); failure < 0) {
             return failure;
         }
         if (n < length - k) return kNotFound;
@@ -42,7 +41,7 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
         for (std::int32_t j = 0; j < n;) {
             if (!started && j <= n - length) {  // starts whose whole match lies in the block
                 const std::int32_t found = finder.First(block, j, n - length);
-                if (found >= 0) return static_cast<std::int32_t>(blockStart + found);
+                if (found >= 0) return blockStart + found;
                 j = n - length + 1;
                 continue;
             }
@@ -58,7 +57,7 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
                 }
                 j += step;
                 k += step;
-                if (k >= length) return static_cast<std::int32_t>(matchStart);
+                if (k >= length) return matchStart;
             } else if (started) {
                 started = false;
                 k = 0;
@@ -83,11 +82,11 @@ std::int32_t ScanForward(const Pattern &pattern, std::int32_t start, std::int32_
 }
 
 template <typename Reader>
-std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_t window,
+std::int64_t ScanReverse(const Pattern &pattern, std::int64_t start, std::int64_t window,
                          const unsigned char *block, std::int32_t blockSize, Reader read) {
     const std::int32_t length = pattern.length;
-    const std::int64_t lowest = std::int64_t{start} - window + 1;
-    std::int64_t blockStart = std::int64_t{start} - blockSize + 1;
+    const std::int64_t lowest = start - window + 1;
+    std::int64_t blockStart = start - blockSize + 1;
     std::int32_t k = length - 1;
     bool started = false;
     std::int64_t matchEnd = 0;
@@ -102,8 +101,7 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
         }
         if (asked <= 0) return kNotFound;
         std::int32_t n = 0;
-        if (const std::int32_t failure =
-                read(static_cast<std::int32_t>(blockStart), static_cast<std::int32_t>(asked), &n);
+        if (const std::int32_t failure = read(blockStart, static_cast<std::int32_t>(asked), &n);
             failure < 0) {
             return failure;
         }
@@ -112,7 +110,7 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
         for (std::int32_t j = n - 1; j >= 0;) {
             if (!started && j >= length - 1) {  // ends whose whole match lies in the block
                 const std::int32_t found = finder.Last(block, 0, j - length + 1);
-                if (found >= 0) return static_cast<std::int32_t>(blockStart + found);
+                if (found >= 0) return blockStart + found;
                 j = length - 2;
                 continue;
             }
@@ -129,7 +127,7 @@ std::int32_t ScanReverse(const Pattern &pattern, std::int32_t start, std::int32_
                 }
                 j -= step;
                 k -= step;
-                if (k < 0) return static_cast<std::int32_t>(matchEnd - length + 1);
+                if (k < 0) return matchEnd - length + 1;
             } else if (started) {
                 started = false;
                 k = length - 1;

@@ -56,7 +56,8 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
             return m_window.bitCount > 0 && m_window.bitMode == -1 ? m_window.bitCount : 0;
         }
 
-        const std::int32_t started = FilePosition >= 0      ? TreskCores::Move(*this, FilePosition)
+        const std::int32_t started = FilePosition >= 0
+                                         ? TreskCores::Move(*this, FilePosition, Reach::Narrow)
                                      : m_window.bitMode > 0 ? TreskCores::CompletePartialByte(*this)
                                                             : 0;
         if (started < 0) return started;
@@ -105,7 +106,8 @@ std::int32_t Tresk::PutBit(unsigned char BitBuffer, std::int32_t NumberOfBits,
     if (NumberOfBits == 0) return TreskCores::CompletePartialByte(*this);
 
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = TreskCores::Move(*this, FilePosition); moved < 0)
+        if (const std::int32_t moved = TreskCores::Move(*this, FilePosition, Reach::Narrow);
+            moved < 0)
             return moved;
     } else if (m_window.bitMode == -1) {
         m_window.bitCount = 0;

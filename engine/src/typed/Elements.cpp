@@ -11,11 +11,12 @@ std::int32_t TreskCores::CheckReadable(Tresk &self) {
     return 0;
 }
 
-// The start of an element transfer: a move to FilePosition when it is 0 or more, else the
-// settling of the bit state at the current position.
+// The start of an element transfer: a move to FilePosition when it is 0 or more, which needs a
+// file below 2^31 bytes, else the settling of the bit state at the current position.
 std::int32_t TreskCores::StartTransfer(Tresk &self, std::int32_t FilePosition) {
     self.m_window.CloseRun();
-    const std::int32_t result = FilePosition >= 0 ? Move(self, FilePosition) : SettleBits(self);
+    const std::int32_t result =
+        FilePosition >= 0 ? Move(self, FilePosition, Reach::Narrow) : SettleBits(self);
     return result < 0 ? result : 0;
 }
 
@@ -134,11 +135,7 @@ std::int32_t TreskCores::WriteElements(Tresk &self, const void *Buffer,
     if (const std::int32_t started = StartTransfer(self, FilePosition); started < 0) return started;
     Tresk::Window &window = self.m_window;
 
-    // The file may not grow past the largest signed 32-bit offset.
     const std::int64_t byteCount = static_cast<std::int64_t>(NumberOfElements) * ElementSize;
-    if (window.Position() + byteCount > INT32_MAX) {
-        return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    }
 
     // Elements to reverse are reversed into a copy: one element on the stack, more on the heap.
     const auto *source = static_cast<const unsigned char *>(Buffer);

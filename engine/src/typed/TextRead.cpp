@@ -45,8 +45,8 @@ std::int32_t TreskCores::ReadUnits(Tresk &self, Unit **Units, std::int32_t Count
     if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
     std::int64_t wanted = Count;
     if (wanted * width > self.m_window.Unread()) {
-        const std::int32_t begin = self.m_window.Position();
-        const std::int32_t size = SizeFor(self, begin + wanted * width);
+        const std::int64_t begin = self.m_window.Position();
+        const std::int64_t size = SizeFor(self, begin + wanted * width, Reach::Wide);
         if (size < 0) return size;
         wanted = std::min<std::int64_t>(wanted, (size - begin) / width);
         if (wanted == 0) return 0;
@@ -275,9 +275,11 @@ template <typename Unit>
 std::int32_t TreskCores::ReadStoredText(Tresk &self, Unit **Output, std::int32_t NumberOfCharacters,
                                         std::int32_t FilePosition, std::int32_t Format) {
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = Move(self, FilePosition); moved < 0) return moved;
+        if (const std::int32_t moved = Move(self, FilePosition, Reach::Narrow); moved < 0) {
+            return moved;
+        }
     }
-    const std::int32_t begin = self.m_window.Position();
+    const std::int64_t begin = self.m_window.Position();
     std::int32_t result;
     if (Format & ZVX_TEXT_STRING) {
         result = ReadFixed(self, Output, NumberOfCharacters);
@@ -288,7 +290,7 @@ std::int32_t TreskCores::ReadStoredText(Tresk &self, Unit **Output, std::int32_t
     }
     if (result < 0) return result;
     self.m_getDone = 1;
-    self.m_transfer = self.m_window.Position() - begin;
+    self.m_transfer = static_cast<std::int32_t>(self.m_window.Position() - begin);
     return result;
 }
 

@@ -31,7 +31,9 @@ std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t N
     }
     const std::int64_t writtenBefore = self.m_window.WriteCount();
     if (FilePosition >= 0) {
-        if (const std::int32_t moved = Move(self, FilePosition); moved < 0) return moved;
+        if (const std::int32_t moved = Move(self, FilePosition, Reach::Narrow); moved < 0) {
+            return moved;
+        }
     }
 
     const std::int32_t length = text::Length(Text);
@@ -49,8 +51,8 @@ std::int32_t TreskCores::WriteText(Tresk &self, const Unit *Text, std::int32_t N
         written += 2;
     }
     if (Format & ZVX_TEXT_NULLTERM) written += 1;
-    // Nothing is built for a text that could not be written: the file ends at 2^31 - 1 bytes.
-    if (std::int64_t{self.m_window.Position()} + written * std::int64_t{sizeof(Unit)} > INT32_MAX) {
+    // Nothing is built for a text whose bytes a 32-bit count cannot hold.
+    if (written * std::int64_t{sizeof(Unit)} > INT32_MAX) {
         return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     }
     const auto count = static_cast<std::int32_t>(written);

@@ -34,7 +34,7 @@ std::int32_t TreskCores::StringsThatFit(Tresk &self, std::int32_t FilePosition,
                                         std::int32_t Count) {
     if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
     // The whole file's size: the system is asked only where the file may have changed.
-    const std::int32_t size = SizeFor(self, INT64_MAX);
+    const std::int64_t size = SizeFor(self, INT64_MAX, Reach::Wide);
     if (size < 0) return size;
     const std::int64_t begin = FilePosition >= 0 ? FilePosition : self.m_window.Position();
     const std::int64_t texts = std::max<std::int64_t>(size - begin, 0) / sizeof(std::int32_t);
@@ -135,12 +135,12 @@ std::int32_t Tresk::GetVariant(VARIANT *VariantBuffer, std::int32_t NumberOfElem
     } else {
         // The transfer is measured by the position, so that bytes of a value cut by the end of
         // the file and given back do not count.
-        const std::int32_t begin = FilePosition >= 0 ? FilePosition : m_window.Position();
+        const std::int64_t begin = FilePosition >= 0 ? FilePosition : m_window.Position();
         count = 0;
         const std::int32_t read =
             TreskCores::ReadRuns(*this, &runs, FilePosition, &arrived, &count);
         if (read < 0) return read;
-        m_transfer = m_window.Position() - begin;
+        m_transfer = static_cast<std::int32_t>(m_window.Position() - begin);
         m_getDone = m_transfer > 0;
         if (read == 0 && runs.Truncate(runs.m_current + 1) == -1) {
             return MapError(ZVX_FAILURE_INTERNAL, ERROR_OUTOFMEMORY);
@@ -178,7 +178,7 @@ std::int32_t TreskCores::FinishVariantRead(Tresk &self, std::int32_t Set, std::i
 // Whether the file holds Size bytes from FilePosition, or from the current position when it is
 // negative. A size that cannot be told counts as no.
 bool TreskCores::HoldsBytes(Tresk &self, std::int32_t Size, std::int32_t FilePosition) {
-    const std::int32_t fileSize = BoundSize(self);
+    const std::int64_t fileSize = BoundSize(self, Reach::Wide);
     if (fileSize < 0) {
         self.ClearError();
         return false;

@@ -18,6 +18,7 @@ using winapi::GetFullPathNameA;
 using winapi::GetFullPathNameW;
 using winapi::GetLastError;
 using winapi::GetTickCount;
+using winapi::INVALID_SET_FILE_POINTER;
 using winapi::MAX_PATH;
 using winapi::MultiByteToWideChar;
 using winapi::OPEN_ALWAYS;
@@ -136,16 +137,16 @@ std::int32_t TreskCores::Bind(Tresk &self, void *FileHandle, const char16_t *Fil
     self.m_transfer = 0;
     self.m_getDone = 0;
     self.RefreshFastPaths();
+    // The handle may stand anywhere: its position is asked with its high part. A low part that
+    // looks like the failure value is a success when the last error is 0.
+    LONG high = 0;
     SetLastError(ERROR_SUCCESS);
-    const DWORD position = SetFilePointer(FileHandle, 0, nullptr, FILE_CURRENT);
-    window.nextBlockPos = static_cast<std::int32_t>(position);
-    if (window.nextBlockPos < 0) {
-        // A position past 2^31 - 1 reads back as a success of the system call.
-        const DWORD error = GetLastError();
-        return self.MapError(ZVX_FAILURE_GETPOS,
-                             error != ERROR_SUCCESS ? error : ERROR_FILE_TOO_LARGE);
+    const DWORD low = SetFilePointer(FileHandle, 0, &high, FILE_CURRENT);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
+        return self.MapError(ZVX_FAILURE_GETPOS, GetLastError());
     }
-    window.StartAt(window.nextBlockPos);
+    window.StartAt(
+        static_cast<std::int64_t>((std::uint64_t{static_cast<DWORD>(high)} << 32) | low));
     return 0;
 }
 

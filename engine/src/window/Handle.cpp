@@ -7,24 +7,39 @@
 #include "TreskCores.h"
 
 using winapi::FILE_BEGIN;
+using winapi::GetLastError;
+using winapi::INVALID_SET_FILE_POINTER;
 using winapi::OVERLAPPED;
 using winapi::ReadFile;
 using winapi::SetFilePointer;
 using winapi::WriteFile;
 
-void TreskCores::TrackHandle(Tresk &self, bool Tracked, std::int32_t At) {
+void TreskCores::TrackHandle(Tresk &self, bool Tracked, std::int64_t At) {
     self.m_handleTracked = Tracked;
     self.m_handleAt = Tracked ? At : -1;
 }
 
-bool TreskCores::SeekHandle(Tresk &self, std::int32_t Offset) {
-    const bool sought =
-        SetFilePointer(self.m_file, Offset, nullptr, FILE_BEGIN) == static_cast<DWORD>(Offset);
+namespace {
+
+// Places the file pointer at Offset, its high part included. A low part that looks like the
+// failure value is a success when the last error is 0.
+bool SeekTo(HANDLE file, std::int64_t Offset) {
+    const auto low = static_cast<DWORD>(static_cast<std::uint64_t>(Offset));
+    auto high = static_cast<LONG>(static_cast<std::uint64_t>(Offset) >> 32);
+    const DWORD reached = SetFilePointer(file, static_cast<LONG>(low), &high, FILE_BEGIN);
+    if (reached != low) return false;
+    return reached != INVALID_SET_FILE_POINTER || GetLastError() == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool TreskCores::SeekHandle(Tresk &self, std::int64_t Offset) {
+    const bool sought = SeekTo(self.m_file, Offset);
     self.m_handleAt = self.m_handleTracked && sought ? Offset : -1;
     return sought;
 }
 
-bool TreskCores::PlaceHandle(Tresk &self, std::int32_t Offset) {
+bool TreskCores::PlaceHandle(Tresk &self, std::int64_t Offset) {
     if (!self.m_handleTracked) return SeekHandle(self, Offset);
     self.m_handleAt = Offset;
     return true;
@@ -33,10 +48,11 @@ bool TreskCores::PlaceHandle(Tresk &self, std::int32_t Offset) {
 namespace {
 
 // A transfer at Offset, for a tracked handle; -1 leaves it at the file pointer.
-OVERLAPPED *At(std::int32_t Offset, OVERLAPPED &overlapped) {
+OVERLAPPED *At(std::int64_t Offset, OVERLAPPED &overlapped) {
     if (Offset < 0) return nullptr;
     overlapped = OVERLAPPED{};
-    overlapped.Offset = static_cast<DWORD>(Offset);
+    overlapped.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(Offset));
+    overlapped.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) >> 32);
     return &overlapped;
 }
 
@@ -46,8 +62,7 @@ BOOL TreskCores::ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWOR
     OVERLAPPED overlapped;
     const BOOL succeeded = ReadFile(self.m_file, Buffer, static_cast<DWORD>(Length), Got,
                                     At(self.m_handleAt, overlapped));
-    self.m_handleAt =
-        succeeded && self.m_handleAt >= 0 ? self.m_handleAt + static_cast<std::int32_t>(*Got) : -1;
+    self.m_handleAt = succeeded && self.m_handleAt >= 0 ? self.m_handleAt + *Got : -1;
     return succeeded;
 }
 
@@ -57,9 +72,7 @@ BOOL TreskCores::WriteHandle(Tresk &self, const void *Buffer, std::int32_t Lengt
     OVERLAPPED overlapped;
     const BOOL succeeded = WriteFile(self.m_file, Buffer, static_cast<DWORD>(Length), Written,
                                      At(self.m_handleAt, overlapped));
-    self.m_handleAt = succeeded && self.m_handleAt >= 0
-                          ? self.m_handleAt + static_cast<std::int32_t>(*Written)
-                          : -1;
+    self.m_handleAt = succeeded && self.m_handleAt >= 0 ? self.m_handleAt + *Written : -1;
     if (self.m_handleTracked) {
         const bool known = self.m_handleAt >= 0 && self.m_systemSize >= 0;
         self.m_systemSize = known ? std::max(self.m_systemSize, self.m_handleAt) : -1;

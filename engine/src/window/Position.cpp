@@ -8,11 +8,21 @@ std::int32_t Tresk::GetPosition() {
         entered < 0) {
         return entered;
     }
+    const std::int64_t position = TreskCores::Position(*this);
+    if (position > INT32_MAX) return MapError(ZVX_FAILURE_GETPOS, ERROR_FILE_TOO_LARGE);
+    return static_cast<std::int32_t>(position);
+}
+
+std::int64_t Tresk::GetPosition64() {
+    if (const std::int32_t entered = TreskCores::Enter(*this, Resets::Nothing, Needs::File);
+        entered < 0) {
+        return entered;
+    }
     return TreskCores::Position(*this);
 }
 
 // The position, or -1 / 13 when the cursor has left the window.
-std::int32_t TreskCores::Position(Tresk &self) {
+std::int64_t TreskCores::Position(Tresk &self) {
     Tresk::Window &window = self.m_window;
     window.CloseRun();
     if (window.bufferIndex < 0 || window.bufferIndex > window.blockSize) {
@@ -23,10 +33,10 @@ std::int32_t TreskCores::Position(Tresk &self) {
 
 // Moves to Target: inside the window only the cursor moves and ResultInside is returned; outside
 // it the window is flushed and starts again at Target.
-std::int32_t TreskCores::MoveTo(Tresk &self, std::int32_t Target, std::int32_t ResultInside) {
+std::int32_t TreskCores::MoveTo(Tresk &self, std::int64_t Target, std::int32_t ResultInside) {
     Tresk::Window &window = self.m_window;
     if (window.bufferPos <= Target && Target - window.bufferPos < window.blockSize) {
-        window.MoveCursor(Target - window.bufferPos);
+        window.MoveCursor(static_cast<std::int32_t>(Target - window.bufferPos));
         return ResultInside;
     }
     if (const std::int32_t flushed = FlushWindow(self); flushed < 0) return flushed;
@@ -37,14 +47,14 @@ std::int32_t TreskCores::MoveTo(Tresk &self, std::int32_t Target, std::int32_t R
 // The move core: to FilePosition, or to the end of the file when it is negative. A move resets
 // the transfer and the roll-back. Returns the bits of a partial written byte that a move inside
 // the window had to complete, 0, or a failure.
-std::int32_t TreskCores::Move(Tresk &self, std::int32_t FilePosition) {
+std::int32_t TreskCores::Move(Tresk &self, std::int64_t FilePosition, Reach Reach) {
     self.m_transfer = 0;
     self.m_getDone = 0;
     if (!self.IsBound()) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_HANDLE);
-    const std::int32_t size = SizeFor(self, FilePosition < 0 ? INT64_MAX : FilePosition);
-    if (size < 0) return size;
+    const std::int64_t size = SizeFor(self, FilePosition < 0 ? INT64_MAX : FilePosition, Reach);
+    if (size < 0) return static_cast<std::int32_t>(size);
     if (FilePosition > size) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
-    const std::int32_t target = FilePosition < 0 ? size : FilePosition;
+    const std::int64_t target = FilePosition < 0 ? size : FilePosition;
     const std::int32_t completedBits = SettleBits(self);
     if (completedBits < 0) return completedBits;
     return MoveTo(self, target, completedBits);
@@ -56,30 +66,35 @@ std::int32_t Tresk::SetPosition(std::int32_t FilePosition) {
         entered < 0) {
         return entered;
     }
-    return TreskCores::Move(*this, FilePosition);
+    return TreskCores::Move(*this, FilePosition, Reach::Narrow);
+}
+
+std::int32_t Tresk::SetPosition64(std::int64_t FilePosition) {
+    if (const std::int32_t entered =
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::File);
+        entered < 0) {
+        return entered;
+    }
+    return TreskCores::Move(*this, FilePosition, Reach::Wide);
 }
 
 // The skip core: by Offset, clamped at the start and at the end of the file. Returns the distance
 // moved or a failure.
-std::int32_t TreskCores::SkipBy(Tresk &self, std::int32_t Offset) {
+std::int64_t TreskCores::SkipBy(Tresk &self, std::int64_t Offset, Reach Reach) {
     self.m_transfer = 0;
     self.m_getDone = 0;
-    const std::int32_t position = Position(self);
+    const std::int64_t position = Position(self);
     if (position < 0) return position;
-    const std::int32_t size = SizeFor(self, std::int64_t{position} + std::max(Offset, 0));
+    const std::int64_t ahead = std::clamp<std::int64_t>(Offset, 0, INT64_MAX - position);
+    const std::int64_t size = SizeFor(self, position + ahead, Reach);
     if (size < 0) return size;
 
-    std::int32_t distance;
-    std::int32_t target;
-    if (Offset < 0) {
-        if (position == 0) return 0;
-        distance = static_cast<std::int32_t>(
-            std::min<std::int64_t>(position, -static_cast<std::int64_t>(Offset)));
-        target = position - distance;
-    } else {
-        distance = std::min(size - position, Offset);
-        target = position + distance;
-    }
+    if (Offset < 0 && position == 0) return 0;
+    // A negative offset reaches back at most to the start; -INT64_MIN does not exist, and any
+    // position is nearer.
+    const std::int64_t distance = Offset < 0 ? std::min(position, -std::max(Offset, -INT64_MAX))
+                                             : std::min(size - position, Offset);
+    const std::int64_t target = Offset < 0 ? position - distance : position + distance;
     if (const std::int32_t settled = SettleBits(self); settled < 0) return settled;
     if (const std::int32_t moved = MoveTo(self, target, 0); moved < 0) return moved;
     return distance;
@@ -91,17 +106,27 @@ std::int32_t Tresk::Skip(std::int32_t Offset) {
         entered < 0) {
         return entered;
     }
-    return TreskCores::SkipBy(*this, Offset);
+    return static_cast<std::int32_t>(TreskCores::SkipBy(*this, Offset, Reach::Narrow));
 }
 
-// The roll-back core: gives back Size bytes of the last read (all of it when negative), once.
+std::int64_t Tresk::Skip64(std::int64_t Offset) {
+    if (const std::int32_t entered =
+            TreskCores::Enter(*this, Resets::TransferAndRollBack, Needs::File);
+        entered < 0) {
+        return entered;
+    }
+    return TreskCores::SkipBy(*this, Offset, Reach::Wide);
+}
+
+// The roll-back core: gives back Size bytes of the last read (all of it when negative), once. It
+// works at any position, as every transfer at the current position does.
 std::int32_t TreskCores::GiveBack(Tresk &self, std::int32_t Size) {
     if (!self.m_getDone) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_ACCESS);
     const std::int32_t transfer = self.m_transfer;
     if (transfer <= 0) return 0;
     const std::int32_t amount = Size < 0 ? transfer : std::min(Size, transfer);
-    const std::int32_t moved = SkipBy(self, -amount);
-    if (moved < 0) return moved;
+    const std::int64_t moved = SkipBy(self, -amount, Reach::Wide);
+    if (moved < 0) return static_cast<std::int32_t>(moved);
     if (moved != amount) return self.MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_DATA);
     self.m_transfer = transfer - amount;
     return amount;
@@ -113,16 +138,4 @@ std::int32_t Tresk::UnGet(std::int32_t Size) {
         return entered;
     }
     return TreskCores::GiveBack(*this, Size);
-}
-
-std::int64_t Tresk::GetPosition64() {
-    return GetPosition();
-}
-
-std::int32_t Tresk::SetPosition64(std::int64_t FilePosition) {
-    return SetPosition(TreskCores::Narrowed(FilePosition));
-}
-
-std::int64_t Tresk::Skip64(std::int64_t Offset) {
-    return Skip(TreskCores::Narrowed(Offset));
 }

@@ -6,7 +6,7 @@
 using winapi::GetLastError;
 
 // Reads up to Length bytes at Offset; *Got receives the bytes read.
-std::int32_t TreskCores::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
+std::int32_t TreskCores::ReadRaw(Tresk &self, std::int64_t Offset, void *Buffer,
                                  std::int32_t Length, std::int32_t *Got) {
     *Got = 0;
     if (!SeekHandle(self, Offset)) return self.MapError(ZVX_FAILURE_SETPOS, GetLastError());
@@ -19,7 +19,7 @@ std::int32_t TreskCores::ReadRaw(Tresk &self, std::int32_t Offset, void *Buffer,
 }
 
 // Moves Length bytes from offset From to offset To through Chunk; every byte must arrive.
-std::int32_t TreskCores::MoveChunk(Tresk &self, std::int32_t From, std::int32_t To,
+std::int32_t TreskCores::MoveChunk(Tresk &self, std::int64_t From, std::int64_t To,
                                    unsigned char *Chunk, std::int32_t Length) {
     std::int32_t got = 0;
     if (const std::int32_t read = ReadRaw(self, From, Chunk, Length, &got); read < 0) return read;
@@ -37,12 +37,13 @@ std::int32_t TreskCores::MoveChunk(Tresk &self, std::int32_t From, std::int32_t 
 // Moves Length bytes from From to To through Chunk: the last chunk first when Backwards (the
 // destination lies after the source), else the first chunk first, so that overlapping ranges
 // move safely. The first failure stops the move.
-std::int32_t TreskCores::MoveRange(Tresk &self, std::int32_t From, std::int32_t To,
-                                   std::int32_t Length, unsigned char *Chunk,
+std::int32_t TreskCores::MoveRange(Tresk &self, std::int64_t From, std::int64_t To,
+                                   std::int64_t Length, unsigned char *Chunk,
                                    std::int32_t ChunkSize, bool Backwards) {
-    for (std::int32_t moved = 0; moved < Length;) {
-        const std::int32_t length = std::min(ChunkSize, Length - moved);
-        const std::int32_t offset = Backwards ? Length - moved - length : moved;
+    for (std::int64_t moved = 0; moved < Length;) {
+        const auto length =
+            static_cast<std::int32_t>(std::min<std::int64_t>(ChunkSize, Length - moved));
+        const std::int64_t offset = Backwards ? Length - moved - length : moved;
         if (const std::int32_t result = MoveChunk(self, From + offset, To + offset, Chunk, length);
             result < 0) {
             return result;

@@ -24,10 +24,8 @@ std::int32_t Tresk::ReadBlock(std::int32_t Size) {
     if (CanWrite() && m_window.IsDirty()) {
         if (const std::int32_t written = WriteBlock(); written < 0) return written;
     }
-    // Offsets end at the largest signed 32-bit value: a longer file reads as ending there.
-    const std::int32_t wanted =
+    const std::int32_t amount =
         Size > 0 ? std::min(Size, m_window.bufferSize) : m_window.activeBufferSize;
-    const std::int32_t amount = std::min(wanted, INT32_MAX - m_window.nextBlockPos);
     m_window.StartAt(m_window.nextBlockPos);
     if (!TreskCores::PlaceHandle(*this, m_window.nextBlockPos)) {
         m_window.Hold(0);
@@ -51,8 +49,9 @@ std::int32_t TreskCores::ReadBeyondWindow(Tresk &self, unsigned char *Destinatio
     Tresk::Window &window = self.m_window;
     const std::int32_t block = window.activeBufferSize;
     if (block <= 0 || window.IsDirty() || window.bufferIndex < window.blockSize) return 0;
-    const std::int64_t direct = (Wanted - 1) / block * block;
-    if (direct == 0 || window.nextBlockPos + direct + block > INT32_MAX) return 0;
+    // Whole blocks, as many as one system read takes.
+    const std::int64_t direct = std::min(Wanted - 1, std::int64_t{INT32_MAX}) / block * block;
+    if (direct == 0) return 0;
     window.StartAt(window.nextBlockPos);
     window.Hold(0);
     if (!PlaceHandle(self, window.nextBlockPos)) {

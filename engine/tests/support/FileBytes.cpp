@@ -17,17 +17,31 @@ bool WriteWholeFile(const std::string &path, const Bytes &bytes) {
 }
 
 Bytes ReadWholeFile(const std::string &path) {
+    return ReadFileFrom(path, 0);
+}
+
+Bytes ReadFileFrom(const std::string &path, std::int64_t offset) {
     Bytes bytes;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return bytes;
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof(chunk));
+        const ssize_t got = pread(fd, chunk, sizeof(chunk), offset);
         if (got <= 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
+        offset += got;
     }
     close(fd);
     return bytes;
+}
+
+bool MakeSparseFile(const std::string &path, std::int64_t size) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat info;
+    const bool made = ftruncate(fd, size) == 0 && fstat(fd, &info) == 0;
+    close(fd);
+    return made && std::int64_t{info.st_blocks} * 512 < size / 2;
 }
 
 bool FileExists(const std::string &path) {

@@ -13,6 +13,11 @@ using Bytes = std::vector<std::uint8_t>;
 bool WriteWholeFile(const std::string &path, const Bytes &bytes);
 // The file's bytes; an empty vector when it cannot be read.
 Bytes ReadWholeFile(const std::string &path);
+// The file's bytes from `offset` to its end; an empty vector when they cannot be read.
+Bytes ReadFileFrom(const std::string &path, std::int64_t offset);
+// Creates or replaces the file as `size` bytes of hole; false when that fails or when the file
+// system takes disk space for the hole (it keeps no sparse files).
+bool MakeSparseFile(const std::string &path, std::int64_t size);
 // Whether a file or folder of this name exists.
 bool FileExists(const std::string &path);
 // The file's size as the system reports it, -1 when it cannot be had.
