@@ -467,6 +467,84 @@ class AdviceTest(ZavrixCase):
             zavrix.Dispatch("Zavrix\0")
 
 
+class LargeFileTest(ZavrixCase):
+    """The 64-bit methods of IZavrix2 with plain ints, on a sparse file of 10 GiB."""
+
+    GIB = 1 << 30
+    RECORD = 1 << 20
+    RECORDS = 10240
+
+    def make_sparse_records(self, step):
+        """Record k (every `step`-th of 1 MiB) holds 0x5A000000 | k; skips the test where the
+        temporary folder keeps no sparse files."""
+        self.z.Close()
+        with open(self.path, "wb") as file:
+            file.truncate(self.RECORDS * self.RECORD)
+            for k in range(0, self.RECORDS, step):
+                file.seek(k * self.RECORD)
+                file.write(struct.pack("<i", 0x5A000000 | k))
+        if os.stat(self.path).st_blocks * 512 >= self.RECORDS * self.RECORD // 16:
+            self.skipTest("the temporary folder's file system keeps no sparse file of 10 GiB: "
+                          "set TMPDIR to a folder on ext4, xfs, btrfs or tmpfs")
+        # Read only: a file written back would take long to remove, hole by hole.
+        self.assertEqual(self.z.Initialize(C.ZVX_MODE_READ | C.ZVX_MODE_CLOSE), 0)
+        self.assertEqual(self.z.Open(self.path), 0)
+
+    def test_a_value_at_5_gib_is_read_and_the_32_bit_view_refuses_the_size(self):
+        self.make_sparse_records(5120)
+        self.assertEqual(self.z.GetSize64(), 10 * self.GIB)
+        self.assertEqual(self.z.SetPosition64(5 * self.GIB), 0)
+        self.assertEqual(self.z.GetLong(None), (1, 0x5A000000 | 5120))
+        position = self.z.GetPosition64()
+        self.assertIs(type(position), int)
+        self.assertEqual(position, 5 * self.GIB + 4)
+        self.z.EnableErrorHandling(False)
+        self.assertEqual(self.z.GetSize(), C.ZVX_FAILURE_GETSIZE)
+
+    def test_a_walk_reads_every_record_of_10_gib(self):
+        self.make_sparse_records(16)
+        buffer = array.array("i", [0])
+        for k in range(0, self.RECORDS, 16):
+            self.assertEqual(self.z.GetLong(buffer, 1), (1, array.array("i", [0x5A000000 | k])))
+            self.assertEqual(self.z.Skip64(16 * self.RECORD - 4), 16 * self.RECORD - 4)
+        self.assertEqual(self.z.GetPosition64(), 10 * self.GIB)
+        self.assertEqual(self.z.FindLong64(array.array("i", [0x5A000000 | 8192]), 1,
+                                           4 * self.GIB), 8 * self.GIB)
+
+    def test_numbers_beyond_a_parameter_are_told_with_its_range(self):
+        with self.assertRaisesRegex(zavrix.ComError,
+                                    r"SetPosition\(\): argument 0 \(FilePosition\) .*32-bit "
+                                    r"integer takes -2147483648 to 2147483647; SetPosition64\(\) "
+                                    r"takes 64-bit values") as caught:
+            self.z.SetPosition(5 * self.GIB)
+        self.assertEqual(caught.exception.hresult, DISP_E_TYPEMISMATCH)
+        with self.assertRaisesRegex(OverflowError,
+                                    r"Skip64\(\): argument 0 \(Offset\): .* does not fit a "
+                                    r"64-bit integer"):
+            self.z.Skip64(2**63)
+
+
+class MemoryFileTest(ZavrixCase):
+    def test_bytes_in_are_read_back_and_the_descriptor_holds_them(self):
+        self.assertEqual(self.z.OpenMemory(b"\x01\x02\x03\x04\x05"), 0)
+        self.assertEqual(self.z.GetSize64(), 5)
+        self.assertEqual(self.z.GetName(), "")
+        self.assertEqual(self.z.GetByte(bytearray(5)), (5, bytearray(b"\x01\x02\x03\x04\x05")))
+        self.assertEqual(self.z.PutLong(0x64636261, -1, 0), 1)
+        self.assertEqual(self.z.Flush(), 0)
+        with mmap.mmap(self.z.GetFile(), 5, prot=mmap.PROT_READ) as mapped:
+            self.assertEqual(mapped[:], b"abcd\x05")
+
+    def test_omitted_bytes_give_empty_memory_and_close_frees_it(self):
+        self.assertEqual(self.z.OpenMemory(), 0)
+        self.assertEqual(self.z.GetSize64(), 0)
+        descriptor = self.z.GetFile()
+        self.assertEqual(self.z.Close(), 0)
+        with self.assertRaises(OSError):
+            os.fstat(descriptor)
+        self.assertEqual(self.z.Open(self.path), 0)
+
+
 class RegistrationTest(unittest.TestCase):
     def test_unregistered_classes_cannot_be_created(self):
         path = zavrix.module_path()
