@@ -45,7 +45,7 @@ LONG Zavrix::MemoryBytes(const VARIANT *Bytes, SAFEARRAY **Array, std::int64_t *
     *Size = 0;
     if (ArgumentState(Bytes) != ARG_PRESENT) return 0;
     const bool byteArray = (Bytes->vt & ~VT_BYREF) == (VT_ARRAY | VT_UI1);
-    SAFEARRAY *array = !byteArray ? nullptr
+    SAFEARRAY *array = !byteArray                    ? nullptr
                        : (Bytes->vt & VT_BYREF) != 0 ? *Bytes->pparray
                                                      : Bytes->parray;
     if (array == nullptr || SafeArrayGetDim(array) != 1)

@@ -46,9 +46,8 @@ HRESULT Zavrix::FindFloat64(VARIANT *FloatData, LONG NumberOfElements, LONGLONG 
                                            Range, Options, BigEndianBit()));
 }
 
-HRESULT Zavrix::FindDouble64(VARIANT *DoubleData, LONG NumberOfElements,
-                             LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
-                             LONGLONG *FindPos) {
+HRESULT Zavrix::FindDouble64(VARIANT *DoubleData, LONG NumberOfElements, LONGLONG StartingPosition,
+                             LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) {
     return SearchResult(FindPos, FindVar64(DoubleData, NumberOfElements, VT_R8, StartingPosition,
                                            Range, Options, BigEndianBit()));
 }

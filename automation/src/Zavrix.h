@@ -173,9 +173,9 @@ public:
                          LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
     HRESULT FindText64(VARIANT *TextData, LONG NumberOfCharacters, LONGLONG StartingPosition,
                        LONGLONG Range, TextSearchOptions Options, LONGLONG *FindPos) override;
-    HRESULT FindUnicodeText64(VARIANT *TextData, LONG NumberOfCharacters,
-                              LONGLONG StartingPosition, LONGLONG Range,
-                              TextSearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindUnicodeText64(VARIANT *TextData, LONG NumberOfCharacters, LONGLONG StartingPosition,
+                              LONGLONG Range, TextSearchOptions Options,
+                              LONGLONG *FindPos) override;
     HRESULT FindVariant64(VARIANT *VariantData, LONG NumberOfElements, LONGLONG StartingPosition,
                           LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
     HRESULT Expand64(LONGLONG FilePosition, LONGLONG BlockSize, LONGLONG *NewSize) override;
@@ -256,8 +256,7 @@ private:
     LONG OtherInterface(const VARIANT *OtherZavrix, IZavrix **Other);
     // Copy64: the engine of the other object, which must be a Zavrix of this module; null for
     // none or for this very object.
-    LONG OtherEngine(const VARIANT *OtherZavrix, winapi::Owned<IZavrix2> &Holder,
-                     Tresk **Engine);
+    LONG OtherEngine(const VARIANT *OtherZavrix, winapi::Owned<IZavrix2> &Holder, Tresk **Engine);
     // OpenMemory: the bytes of a byte array argument, or none for an omitted or empty one.
     LONG MemoryBytes(const VARIANT *Bytes, SAFEARRAY **Array, std::int64_t *Size);
     // A copy between this object's file and another object's, through both interfaces.

@@ -39,8 +39,8 @@ protected:
             made = ::pwrite(fd, &value, sizeof value, k * kRecord) == sizeof value;
         }
         struct stat status {};
-        made = made && ::fstat(fd, &status) == 0 &&
-               LONGLONG{status.st_blocks} * 512 < kFileSize / 16;
+        made =
+            made && ::fstat(fd, &status) == 0 && LONGLONG{status.st_blocks} * 512 < kFileSize / 16;
         if (fd >= 0) ::close(fd);
         return made;
     }
@@ -58,7 +58,7 @@ protected:
     const std::string path_ = folder_.Path("records.bin");
 };
 
-#define OPEN_SPARSE_RECORDS()                           \
+#define OPEN_SPARSE_RECORDS()                             \
     if (!MakeSparseRecords()) GTEST_SKIP() << kNotSparse; \
     ASSERT_NO_FATAL_FAILURE(OpenRecords())
 

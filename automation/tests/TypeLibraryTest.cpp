@@ -274,7 +274,8 @@ TEST_F(TypeLibraryTest, EnumerationsHoldTheEngineValues) {
 TEST_F(TypeLibraryTest, TheFirstLibraryIsUnchangedToTheByte) {
     const std::string image = ReadContents(ZAVRIX_TLB);
     std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
-    for (unsigned char byte : image) hash = (hash ^ byte) * 0x100000001B3u;
+    for (unsigned char byte : image)
+        hash = (hash ^ byte) * 0x100000001B3u;
     EXPECT_EQ(image.size(), 26470u);
     EXPECT_EQ(hash, 0x009A5B0B1AC90104u);
     EXPECT_NE(ReadContents(ZAVRIX_PATH).find(image), std::string::npos);
@@ -305,7 +306,8 @@ const MethodRow kWideMethods[] = {
 // The name of the type that a parameter or result refers to, pointers looked through.
 std::u16string ReferredName(ITypeInfo *owner, const TYPEDESC &type) {
     const TYPEDESC *target = &type;
-    while (target->vt == VT_PTR) target = target->lptdesc;
+    while (target->vt == VT_PTR)
+        target = target->lptdesc;
     winapi::Owned<ITypeInfo> referred;
     winapi::OwnedBstr name;
     if (target->vt != VT_USERDEFINED ||
@@ -370,7 +372,8 @@ TEST_F(TypeLibraryTest, TheSecondLibraryExtendsIZavrixWithHyperValues) {
     ASSERT_EQ(wide->GetFuncDesc(10, &find), S_OK);
     ASSERT_EQ(find->cParams, 6);
     const VARTYPE expected[] = {VT_PTR, VT_I4, VT_I8, VT_I8, VT_USERDEFINED, VT_PTR};
-    for (SHORT p = 0; p < 6; ++p) EXPECT_EQ(find->lprgelemdescParam[p].tdesc.vt, expected[p]);
+    for (SHORT p = 0; p < 6; ++p)
+        EXPECT_EQ(find->lprgelemdescParam[p].tdesc.vt, expected[p]);
     EXPECT_EQ(find->lprgelemdescParam[5].tdesc.lptdesc->vt, VT_I8);
     EXPECT_EQ(ReferredName(wide.Get(), find->lprgelemdescParam[4].tdesc), u"TextSearchOptions");
     EXPECT_EQ(find->lprgelemdescParam[3].paramdesc.pparamdescex->varDefaultValue.vt, VT_I8);
@@ -388,7 +391,9 @@ TEST_F(TypeLibraryTest, TheObjectsDispatchServesTheNamesOfBothInterfaces) {
     const struct {
         const char16_t *name;
         DISPID id;
-    } names[] = {{u"Initialize", 0x01}, {u"splitpath", 0x48}, {u"GetPosition64", 0x49},
+    } names[] = {{u"Initialize", 0x01},
+                 {u"splitpath", 0x48},
+                 {u"GetPosition64", 0x49},
                  {u"OPENMEMORY", 0x59}};
     for (const auto &row : names) {
         LPOLESTR asked = const_cast<LPOLESTR>(row.name);

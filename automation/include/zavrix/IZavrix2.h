@@ -18,30 +18,28 @@ struct IZavrix2 : IZavrix {
     virtual HRESULT Skip64(LONGLONG Offset, LONGLONG *RetCode) = 0;
     virtual HRESULT GetSize64(LONGLONG *Size) = 0;
     virtual HRESULT SetSize64(LONGLONG FileSize, LONG *RetCode) = 0;
-    virtual HRESULT FindByte64(VARIANT *ByteData, LONG NumberOfElements,
-                               LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
-                               LONGLONG *FindPos) = 0;
+    virtual HRESULT FindByte64(VARIANT *ByteData, LONG NumberOfElements, LONGLONG StartingPosition,
+                               LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) = 0;
     virtual HRESULT FindShort64(VARIANT *ShortData, LONG NumberOfElements,
                                 LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
                                 LONGLONG *FindPos) = 0;
-    virtual HRESULT FindLong64(VARIANT *LongData, LONG NumberOfElements,
-                               LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
-                               LONGLONG *FindPos) = 0;
+    virtual HRESULT FindLong64(VARIANT *LongData, LONG NumberOfElements, LONGLONG StartingPosition,
+                               LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) = 0;
     virtual HRESULT FindFloat64(VARIANT *FloatData, LONG NumberOfElements,
                                 LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
                                 LONGLONG *FindPos) = 0;
     virtual HRESULT FindDouble64(VARIANT *DoubleData, LONG NumberOfElements,
-                                 LONGLONG StartingPosition, LONGLONG Range,
-                                 SearchOptions Options, LONGLONG *FindPos) = 0;
+                                 LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
+                                 LONGLONG *FindPos) = 0;
     virtual HRESULT FindText64(VARIANT *TextData, LONG NumberOfCharacters,
-                               LONGLONG StartingPosition, LONGLONG Range,
-                               TextSearchOptions Options, LONGLONG *FindPos) = 0;
+                               LONGLONG StartingPosition, LONGLONG Range, TextSearchOptions Options,
+                               LONGLONG *FindPos) = 0;
     virtual HRESULT FindUnicodeText64(VARIANT *TextData, LONG NumberOfCharacters,
                                       LONGLONG StartingPosition, LONGLONG Range,
                                       TextSearchOptions Options, LONGLONG *FindPos) = 0;
     virtual HRESULT FindVariant64(VARIANT *VariantData, LONG NumberOfElements,
-                                  LONGLONG StartingPosition, LONGLONG Range,
-                                  SearchOptions Options, LONGLONG *FindPos) = 0;
+                                  LONGLONG StartingPosition, LONGLONG Range, SearchOptions Options,
+                                  LONGLONG *FindPos) = 0;
     virtual HRESULT Expand64(LONGLONG FilePosition, LONGLONG BlockSize, LONGLONG *NewSize) = 0;
     virtual HRESULT Shrink64(LONGLONG FilePosition, LONGLONG BlockSize, LONGLONG *NewSize) = 0;
     virtual HRESULT Copy64(VARIANT *OtherZavrix, LONGLONG FilePosition, LONGLONG BlockSize,

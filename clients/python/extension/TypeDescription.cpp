@@ -261,10 +261,10 @@ PyObject *Type(ITypeInfo *type) {
                              : PyList_New(0));
         Owned base(BaseGuid(type, *attributes));
         if (name && doc && guid && functions && constants && interfaces && base)
-            described = Py_BuildValue("{sssOsOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind),
-                                      "name", name.get(), "doc", doc.get(), "guid", guid.get(),
-                                      "functions", functions.get(), "constants", constants.get(),
-                                      "interfaces", interfaces.get(), "base", base.get());
+            described = Py_BuildValue(
+                "{sssOsOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind), "name", name.get(),
+                "doc", doc.get(), "guid", guid.get(), "functions", functions.get(), "constants",
+                constants.get(), "interfaces", interfaces.get(), "base", base.get());
     }
     type->ReleaseTypeAttr(attributes);
     return described;

@@ -109,8 +109,8 @@ ITypeInfo *TypeDescription::Base() {
     if (FAILED(library_->ReferencedType(reference, base.Out())) ||
         FAILED(base->GetTypeAttr(&attributes)))
         return nullptr;
-    const bool standard = IsEqualIID(attributes->guid, IID_IDispatch) ||
-                          IsEqualIID(attributes->guid, IID_IUnknown);
+    const bool standard =
+        IsEqualIID(attributes->guid, IID_IDispatch) || IsEqualIID(attributes->guid, IID_IUnknown);
     base->ReleaseTypeAttr(attributes);
     ownsBase_ = (reference & kExternalReference) != 0 && !standard;
     base_ = standard ? nullptr : ownsBase_ ? base.Take() : base.Get();

@@ -165,8 +165,8 @@ HRESULT TypeLibrary::TypeOfName(ITypeLib *library, const External &external, ITy
         TYPEKIND kind;
         winapi::OwnedBstr name;
         if (FAILED(library->GetTypeInfoType(index, &kind)) || kind != external.kind ||
-            FAILED(library->GetDocumentation(static_cast<INT>(index), name.Out(), nullptr,
-                                             nullptr, nullptr)))
+            FAILED(library->GetDocumentation(static_cast<INT>(index), name.Out(), nullptr, nullptr,
+                                             nullptr)))
             continue;
         if (name && external.name == name.Get()) return library->GetTypeInfo(index, type);
     }
@@ -174,8 +174,7 @@ HRESULT TypeLibrary::TypeOfName(ITypeLib *library, const External &external, ITy
 }
 
 HRESULT TypeLibrary::LoadImport(const Import &import, ITypeLib **library) {
-    HRESULT status =
-        LoadRegTypeLib(import.libid, import.major, import.minor, import.lcid, library);
+    HRESULT status = LoadRegTypeLib(import.libid, import.major, import.minor, import.lcid, library);
     if (FAILED(status)) status = LoadImportFromOrigin(import, library);
     if (FAILED(status)) status = LoadTypeLib(import.file.c_str(), library);
     return status;
@@ -195,7 +194,8 @@ bool IsLibrary(ITypeLib *library, REFGUID libid) {
 std::u16string ResourceName(const std::u16string &module, unsigned index) {
     if (index == 1) return module;
     std::u16string name = module + u'\\';
-    for (char digit : std::to_string(index)) name += static_cast<char16_t>(digit);
+    for (char digit : std::to_string(index))
+        name += static_cast<char16_t>(digit);
     return name;
 }
 
@@ -212,8 +212,8 @@ HRESULT TypeLibrary::LoadImportFromOrigin(const Import &import, ITypeLib **libra
     }
     for (unsigned index = 1;; ++index) {
         winapi::Owned<ITypeLib> resource;
-        const HRESULT status = LoadTypeLib(ResourceName(origin_.path, index).c_str(),
-                                           resource.Out());
+        const HRESULT status =
+            LoadTypeLib(ResourceName(origin_.path, index).c_str(), resource.Out());
         if (FAILED(status)) return status;
         if (IsLibrary(resource.Get(), import.libid)) {
             *library = resource.Take();

@@ -102,8 +102,7 @@ TEST(Compiler, ImportedEnumerationsAreReferredToOneByOne) {
     for (SHORT i = 0; i < 2; ++i) {
         winapi::Owned<ITypeInfo> referred;
         winapi::OwnedBstr name;
-        ASSERT_EQ(type->GetRefTypeInfo(desc->lprgelemdescParam[i].tdesc.hreftype,
-                                       referred.Out()),
+        ASSERT_EQ(type->GetRefTypeInfo(desc->lprgelemdescParam[i].tdesc.hreftype, referred.Out()),
                   S_OK);
         referred->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr);
         EXPECT_EQ(std::u16string(name.Get()), names[i]);

@@ -58,8 +58,7 @@ TEST_F(ImportedBase, TheDerivedLibraryIsResourceTwoAndFindsItsBaseWithoutTheRegi
         FUNCDESC *tint = nullptr;
         ASSERT_EQ(derived->GetFuncDesc(1, &tint), S_OK);
         EXPECT_EQ(tint->oVft, (7 + 8 + 1) * static_cast<SHORT>(sizeof(void *)));
-        EXPECT_EQ(ReferredName(derived.Get(), tint->lprgelemdescParam[0].tdesc.hreftype),
-                  u"Shade")
+        EXPECT_EQ(ReferredName(derived.Get(), tint->lprgelemdescParam[0].tdesc.hreftype), u"Shade")
             << "an enumeration has no identifier: it is referred to by name";
         derived->ReleaseFuncDesc(tint);
         LPOLESTR inherited = const_cast<LPOLESTR>(u"add3");
@@ -96,8 +95,8 @@ protected:
         std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
         Variant result;
-        status_ = type_->Invoke(derived_.Get(), member, DISPATCH_METHOD, &params, &result,
-                                nullptr, nullptr);
+        status_ = type_->Invoke(derived_.Get(), member, DISPATCH_METHOD, &params, &result, nullptr,
+                                nullptr);
         return result;
     }
 

@@ -92,10 +92,11 @@ std::string EmbeddingSource(const std::vector<std::uint8_t> &image, const Option
 int main(int argc, char **argv) {
     Options options;
     if (!ReadOptions(argc, argv, &options)) {
-        std::fprintf(stderr,
-                     "usage: %s SOURCE -o LIBRARY.tlb [--embed IMAGE.cpp [--index N | --symbol NAME]] "
-                     "[-I FOLDER]...\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s SOURCE -o LIBRARY.tlb [--embed IMAGE.cpp [--index N | --symbol NAME]] "
+            "[-I FOLDER]...\n",
+            argv[0]);
         return 2;
     }
     std::vector<std::uint8_t> sourceBytes;
