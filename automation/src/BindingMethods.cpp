@@ -45,9 +45,10 @@ LONG Zavrix::MemoryBytes(const VARIANT *Bytes, SAFEARRAY **Array, std::int64_t *
     *Size = 0;
     if (ArgumentState(Bytes) != ARG_PRESENT) return 0;
     const bool byteArray = (Bytes->vt & ~VT_BYREF) == (VT_ARRAY | VT_UI1);
-    SAFEARRAY *array = !byteArray                    ? nullptr
-                       : (Bytes->vt & VT_BYREF) != 0 ? *Bytes->pparray
-                                                     : Bytes->parray;
+    const bool byReference = (Bytes->vt & VT_BYREF) != 0;
+    SAFEARRAY *array = !byteArray     ? nullptr
+                       : byReference ? (Bytes->pparray != nullptr ? *Bytes->pparray : nullptr)
+                                     : Bytes->parray;
     if (array == nullptr || SafeArrayGetDim(array) != 1)
         return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
     void *data = nullptr;

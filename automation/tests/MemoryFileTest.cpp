@@ -106,8 +106,9 @@ TEST_F(MemoryFileTest, OnlyAByteArrayOfOneDimensionIsTaken) {
     square.parray = SafeArrayCreate(VT_UI1, 2, bounds);
     Variant longs = Variant::Longs({1, 2});
     Variant number(5);
+    Variant nowhere = Variant::Of(VT_BYREF | VT_ARRAY | VT_UI1);  // a null reference
     for (VARIANT *refused : {static_cast<VARIANT *>(&square), static_cast<VARIANT *>(&longs),
-                             static_cast<VARIANT *>(&number)}) {
+                             static_cast<VARIANT *>(&number), static_cast<VARIANT *>(&nowhere)}) {
         LONG result = 0;
         ASSERT_EQ(wide_->OpenMemory(refused, &result), S_OK);
         EXPECT_EQ(result, ZVX_FAILURE_INTERNAL);

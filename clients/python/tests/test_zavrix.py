@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import typing
 import unittest
 
 import zavrix
@@ -330,7 +331,8 @@ class DiscoveryTest(ZavrixCase):
     def test_dir_lists_every_method_before_a_call(self):
         z = zavrix.Dispatch("Zavrix")
         names = dir(z)
-        for name in ("Initialize", "GetLong", "PutVariant", "FindText", "SplitPath"):
+        for name in ("Initialize", "GetLong", "PutVariant", "FindText", "SplitPath",
+                     "GetSize64", "FindText64", "OpenMemory"):
             self.assertIn(name, names)
         self.assertNotIn("GetTextAlloc", names)
 
@@ -346,6 +348,11 @@ class DiscoveryTest(ZavrixCase):
         self.assertEqual(parameters["FilePosition"].default, -1)
         self.assertEqual(inspect.signature(self.z.Initialize).parameters["Mode"].default, 259)
         self.assertEqual(method.__name__, "GetLong")
+        wide = inspect.signature(self.z.FindText64)
+        self.assertIs(wide.return_annotation, int)
+        self.assertIs(wide.parameters["Options"].annotation,
+                      typing.Optional[zavrix.TextSearchOptions])
+        self.assertIn("StartingPosition: hyper, in, optional, default 0", self.z.FindText64.__doc__)
 
     def test_enumerations_are_enum_classes_and_the_flat_constants_stay(self):
         self.assertIsInstance(zavrix.ModeOfOperation.ZVX_MODE_RDWR, enum.IntFlag)

@@ -90,6 +90,8 @@ TypeDescription::TypeDescription(TypeLibrary *library, const Type &type, UINT in
     for (const Var &var : type.vars) memberIds_.emplace(FoldCase(var.name), var.memid);
 }
 
+thread_local int TypeDescription::baseDepth_ = 0;
+
 TypeDescription::~TypeDescription() {
     if (ownsBase_) base_->Release();
 }
@@ -296,9 +298,9 @@ HRESULT TypeDescription::GetIDsOfNames(LPOLESTR *rgszNames, UINT cNames, MEMBERI
     for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
     auto found = memberIds_.find(FoldCase(rgszNames[0]));
     if (found == memberIds_.end()) {
-        ITypeInfo *base = Base();
-        return base != nullptr ? base->GetIDsOfNames(rgszNames, cNames, pMemId)
-                               : DISP_E_UNKNOWNNAME;
+        return ThroughBase(
+            [&](ITypeInfo *base) { return base->GetIDsOfNames(rgszNames, cNames, pMemId); },
+            DISP_E_UNKNOWNNAME);
     }
     pMemId[0] = found->second;
     constexpr WORD kAnyKind =

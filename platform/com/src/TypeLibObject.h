@@ -68,6 +68,12 @@ private:
     // The base interface whose members this interface serves too, looked up once: null for
     // none, and for IDispatch and IUnknown, whose own functions are not reached by name.
     ITypeInfo *Base();
+    // `call` with the base's type information, or `none` when there is no base or the calls of
+    // this thread already go through kDeepestBase bases (a cycle of bases in a corrupt library).
+    template <typename Call>
+    HRESULT ThroughBase(Call call, HRESULT none);
+    static constexpr int kDeepestBase = 64;
+    static thread_local int baseDepth_;
 
     TypeLibrary *library_;
     const Type &type_;
@@ -84,6 +90,16 @@ private:
     ITypeInfo *base_ = nullptr;
     bool ownsBase_ = false;  // a reference to another library's type; ours are not counted
 };
+
+template <typename Call>
+HRESULT TypeDescription::ThroughBase(Call call, HRESULT none) {
+    ITypeInfo *base = baseDepth_ < kDeepestBase ? Base() : nullptr;
+    if (base == nullptr) return none;
+    ++baseDepth_;
+    const HRESULT status = call(base);
+    --baseDepth_;
+    return status;
+}
 
 class TypeLibrary final : public ITypeLib {
 public:
