@@ -28,7 +28,7 @@ HRESULT Zavrix::GetIDsOfNames(REFIID, LPOLESTR *rgszNames, UINT cNames, LCID lci
 HRESULT Zavrix::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags, DISPPARAMS *pDispParams,
                        VARIANT *pVarResult, EXCEPINFO *pExcepInfo, UINT *puArgErr) {
     ITypeInfo *type = nullptr;
-    const HRESULT status = GetZavrixTypeInfo(lcid, &type);
+    const HRESULT status = GetZavrixTypeInfoOf(lcid, dispIdMember, &type);
     if (FAILED(status)) return status;
     return type->Invoke(static_cast<IZavrix2 *>(this), dispIdMember, wFlags, pDispParams,
                         pVarResult, pExcepInfo, puArgErr);

@@ -46,6 +46,33 @@ void FreeBlock(Block *block, std::size_t defaults) {
     delete block;
 }
 
+bool IsStandardInterface(ITypeInfo *type) {
+    TYPEATTR *attributes = nullptr;
+    if (FAILED(type->GetTypeAttr(&attributes))) return false;
+    const bool standard =
+        IsEqualIID(attributes->guid, IID_IDispatch) || IsEqualIID(attributes->guid, IID_IUnknown);
+    type->ReleaseTypeAttr(attributes);
+    return standard;
+}
+
+// The longest chain of bases served; a longer one is taken for a cycle.
+constexpr int kDeepestBase = 64;
+
+// Whether the chain of bases from `type` ends within kDeepestBase steps.
+bool EndsWithinDeepest(ITypeInfo *type) {
+    winapi::Owned<ITypeInfo> step(type);
+    type->AddRef();
+    for (int depth = 0; depth < kDeepestBase; ++depth) {
+        HREFTYPE reference = 0;
+        winapi::Owned<ITypeInfo> next;
+        if (FAILED(step->GetRefTypeOfImplType(0, &reference)) ||
+            FAILED(step->GetRefTypeInfo(reference, next.Out())))
+            return true;
+        step = std::move(next);
+    }
+    return false;
+}
+
 }  // namespace
 
 HRESULT ValueToVariant(const Value &value, VARIANT *variant) {
@@ -90,8 +117,6 @@ TypeDescription::TypeDescription(TypeLibrary *library, const Type &type, UINT in
     for (const Var &var : type.vars) memberIds_.emplace(FoldCase(var.name), var.memid);
 }
 
-thread_local int TypeDescription::baseDepth_ = 0;
-
 TypeDescription::~TypeDescription() {
     if (ownsBase_) base_->Release();
 }
@@ -107,16 +132,11 @@ ITypeInfo *TypeDescription::Base() {
     }
     const std::uint32_t reference = type_.impls[0].reference;
     winapi::Owned<ITypeInfo> base;
-    TYPEATTR *attributes = nullptr;
-    if (FAILED(library_->ReferencedType(reference, base.Out())) ||
-        FAILED(base->GetTypeAttr(&attributes)))
-        return nullptr;
-    const bool standard =
-        IsEqualIID(attributes->guid, IID_IDispatch) || IsEqualIID(attributes->guid, IID_IUnknown);
-    base->ReleaseTypeAttr(attributes);
-    ownsBase_ = (reference & kExternalReference) != 0 && !standard;
-    base_ = standard ? nullptr : ownsBase_ ? base.Take() : base.Get();
-    baseState_.store(standard ? BaseState::kNone : BaseState::kFound, std::memory_order_release);
+    if (FAILED(library_->ReferencedType(reference, base.Out()))) return nullptr;
+    const bool serves = !IsStandardInterface(base.Get()) && EndsWithinDeepest(base.Get());
+    ownsBase_ = (reference & kExternalReference) != 0 && serves;
+    base_ = !serves ? nullptr : ownsBase_ ? base.Take() : base.Get();
+    baseState_.store(serves ? BaseState::kFound : BaseState::kNone, std::memory_order_release);
     return base_;
 }
 
@@ -298,9 +318,9 @@ HRESULT TypeDescription::GetIDsOfNames(LPOLESTR *rgszNames, UINT cNames, MEMBERI
     for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
     auto found = memberIds_.find(FoldCase(rgszNames[0]));
     if (found == memberIds_.end()) {
-        return ThroughBase(
-            [&](ITypeInfo *base) { return base->GetIDsOfNames(rgszNames, cNames, pMemId); },
-            DISP_E_UNKNOWNNAME);
+        ITypeInfo *base = Base();
+        return base != nullptr ? base->GetIDsOfNames(rgszNames, cNames, pMemId)
+                               : DISP_E_UNKNOWNNAME;
     }
     pMemId[0] = found->second;
     constexpr WORD kAnyKind =

@@ -289,12 +289,10 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
         return E_INVALIDARG;
     std::size_t index = funcs_.Find(memid, wFlags);
     if (index == FuncIndex::kNone) {
-        return ThroughBase(
-            [&](ITypeInfo *base) {
-                return base->Invoke(pvInstance, memid, wFlags, pDispParams, pVarResult,
-                                    pExcepInfo, puArgErr);
-            },
-            DISP_E_MEMBERNOTFOUND);
+        ITypeInfo *base = Base();
+        return base != nullptr ? base->Invoke(pvInstance, memid, wFlags, pDispParams, pVarResult,
+                                              pExcepInfo, puArgErr)
+                               : DISP_E_MEMBERNOTFOUND;
     }
     const PreparedCall &call = *Prepared(index);
     if (!call.valid) return DISP_E_BADVARTYPE;

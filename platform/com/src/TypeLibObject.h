@@ -66,14 +66,9 @@ private:
     // The prepared call of function `index`, made on first use.
     const PreparedCall *Prepared(std::size_t index);
     // The base interface whose members this interface serves too, looked up once: null for
-    // none, and for IDispatch and IUnknown, whose own functions are not reached by name.
+    // none, for IDispatch and IUnknown, whose own functions are not reached by name, and for a
+    // chain of bases that does not end within 64 steps (a cycle in a corrupt library).
     ITypeInfo *Base();
-    // `call` with the base's type information, or `none` when there is no base or the calls of
-    // this thread already go through kDeepestBase bases (a cycle of bases in a corrupt library).
-    template <typename Call>
-    HRESULT ThroughBase(Call call, HRESULT none);
-    static constexpr int kDeepestBase = 64;
-    static thread_local int baseDepth_;
 
     TypeLibrary *library_;
     const Type &type_;
@@ -90,16 +85,6 @@ private:
     ITypeInfo *base_ = nullptr;
     bool ownsBase_ = false;  // a reference to another library's type; ours are not counted
 };
-
-template <typename Call>
-HRESULT TypeDescription::ThroughBase(Call call, HRESULT none) {
-    ITypeInfo *base = baseDepth_ < kDeepestBase ? Base() : nullptr;
-    if (base == nullptr) return none;
-    ++baseDepth_;
-    const HRESULT status = call(base);
-    --baseDepth_;
-    return status;
-}
 
 class TypeLibrary final : public ITypeLib {
 public:
