@@ -325,10 +325,11 @@ TEST_F(EngineSystemFailure, SystemCallFaultsAreRecordedWithTheirWindowsNumbers) 
         {"read", true, SystemCall::Read, EIO,
          [&](Tresk &f, const std::string &) { return f.GetLong(&value, 1, 8); }, ZVX_FAILURE_READ,
          ERROR_IO_DEVICE},
-        // Blocks of an opened file move at their offsets; a resize still seeks.
+        // Blocks of an opened file move at their offsets; a resize still seeks. The system refuses
+        // an offset beyond its largest file so.
         {"seek", true, SystemCall::Seek, EINVAL,
          [](Tresk &f, const std::string &) { return f.SetSize(2000); }, ZVX_FAILURE_SETSIZE,
-         ERROR_INVALID_PARAMETER},
+         ERROR_FILE_TOO_LARGE},
         {"write", true, SystemCall::Write, ENOSPC,
          [](Tresk &f, const std::string &) {
              const std::int32_t put = f.PutLong(&kValue, 1, 8);

@@ -62,6 +62,12 @@ DWORD ReportPosition(std::int64_t position, PLONG high) {
     return low;
 }
 
+// lseek(2) refuses a valid offset beyond the largest file that the file system keeps with EINVAL:
+// the file cannot grow that large.
+DWORD SeekError(int error) {
+    return error == EINVAL ? ERROR_FILE_TOO_LARGE : WindowsErrorFromErrno(error);
+}
+
 DWORD MovePointer(int fd, std::int64_t distance, PLONG high, DWORD moveMethod) {
     if (moveMethod > FILE_END) return FailPosition(ERROR_INVALID_PARAMETER);
     const std::int64_t origin = Origin(fd, moveMethod);
@@ -72,7 +78,7 @@ DWORD MovePointer(int fd, std::int64_t distance, PLONG high, DWORD moveMethod) {
     }
     if (target < 0) return FailPosition(ERROR_NEGATIVE_SEEK);
     if (high == nullptr && target > kLargestLow) return FailPosition(ERROR_INVALID_PARAMETER);
-    if (seam::Seek(fd, target, SEEK_SET) < 0) return FailPosition(WindowsErrorFromErrno(errno));
+    if (seam::Seek(fd, target, SEEK_SET) < 0) return FailPosition(SeekError(errno));
     return ReportPosition(target, high);
 }
 

@@ -280,6 +280,10 @@ TEST_F(PlatformFaultPlan, FailedSystemCallsReportTheirErrnoAsWindowsNumbers) {
         {SystemCall::Seek, EINVAL,
          [&] { return SetFilePointer(file, 2, nullptr, FILE_CURRENT) == INVALID_SET_FILE_POINTER; },
          ERROR_INVALID_PARAMETER},
+        // The move itself refused: the offset lies beyond the largest file of the file system.
+        {SystemCall::Seek, EINVAL,
+         [&] { return SetFilePointer(file, 2, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER; },
+         ERROR_FILE_TOO_LARGE},
         {SystemCall::Stat, EIO, [&] { return GetFileSize(file, nullptr) == INVALID_FILE_SIZE; },
          ERROR_IO_DEVICE},
         {SystemCall::StatPath, ENOENT,

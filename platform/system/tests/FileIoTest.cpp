@@ -227,4 +227,22 @@ TEST_F(PlatformFileIo, InvalidHandlesAreRefused) {
     }
 }
 
+
+// A memory file reads and writes as a file on disk does, and goes with its last handle.
+TEST(PlatformMemoryFile, IsAnEmptyReadableWritableFile) {
+    const HANDLE file = CreateMemoryFile();
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(file, &high), 0u);
+    EXPECT_EQ(high, 0u);
+    DWORD moved = 0;
+    ASSERT_TRUE(WriteFile(file, "memory", 6, &moved, nullptr));
+    EXPECT_EQ(SetFilePointer(file, 1, nullptr, FILE_BEGIN), 1u);
+    char text[5] = {};
+    ASSERT_TRUE(ReadFile(file, text, 5, &moved, nullptr));
+    EXPECT_EQ(std::string(text, moved), "emory");
+    EXPECT_EQ(GetFileSize(file, nullptr), 6u);
+    EXPECT_TRUE(CloseHandle(file));
+}
+
 }  // namespace
