@@ -74,6 +74,29 @@ TEST_F(MemoryFileTest, BytesInAreReadBackAndCloseFreesTheFile) {
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "Close frees the file";
 }
 
+// The 64-bit methods report failures as their namesakes do: the result, the error object and
+// the HRESULT of the error number.
+TEST_F(MemoryFileTest, FailuresOfThe64BitMethodsAreReported) {
+    Variant bytes = Bytes({1, 2, 3});
+    LONG result = 1;
+    ASSERT_EQ(wide_->OpenMemory(&bytes, &result), S_OK);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(wide_->SetPosition64(LONGLONG{1} << 32, &result), E_INVALIDARG)
+        << "beyond the end, not a position that wraps to 0";
+    EXPECT_EQ(result, ZVX_FAILURE_INTERNAL);
+    const ErrorObject error = ErrorObject::Take();
+    EXPECT_TRUE(error.present);
+    EXPECT_EQ(error.source, u"Zavrix COM object");
+    LONGLONG position = 1;
+    ASSERT_EQ(wide_->GetPosition64(&position), S_OK);
+    EXPECT_EQ(position, 0);
+    Variant absent = Bytes({9, 9});
+    LONGLONG found = 0;
+    EXPECT_EQ(wide_->FindByte64(&absent, 2, 0, -1, 0, &found), S_OK);
+    EXPECT_EQ(found, ZVX_FAILURE_NOTFOUND) << "nothing found is no failure";
+    EXPECT_FALSE(ErrorObject::Take().present);
+}
+
 // Without automatic closing, Detach hands the descriptor over: it stays open, holding what was
 // written.
 TEST_F(MemoryFileTest, OmittedBytesGiveEmptyMemoryAndDetachHandsTheFileOver) {

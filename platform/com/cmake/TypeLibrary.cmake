@@ -5,8 +5,9 @@
 # module file; n: ".tresk_typelib<n>", read as "module\n") and writes it beside the module as a
 # .tlb file of the module's name (libname.so -> libname.tlb, resource n: libname<n>.tlb).
 # importlib finds "stdole2.tlb", files beside the source and the libraries compiled before for
-# the module by the names of the .tlb files beside it (libname.tlb ...), which a library loaded
-# from such a file finds its imports by at run time.
+# the target: by the names of the .tlb files beside it (libname.tlb ...), which a library loaded
+# from such a file finds its imports by at run time, or by their sources' names (Name.idl:
+# "Name.tlb"). The compiler looks for the names without regard to case.
 set(TRESKCOM_STDOLE_FOLDER ${CMAKE_CURRENT_BINARY_DIR} CACHE INTERNAL "")
 
 function(tresk_add_type_library)
@@ -27,8 +28,14 @@ function(tresk_add_type_library)
     set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}Image.cpp)
     # The module's libraries under the names they have beside it, for the later ones to import.
     get_target_property(prefix ${ARG_TARGET} PREFIX)
-    if(prefix STREQUAL "prefix-NOTFOUND")
+    get_target_property(type ${ARG_TARGET} TYPE)
+    if(NOT prefix STREQUAL "prefix-NOTFOUND")
+    elseif(type STREQUAL "MODULE_LIBRARY")
         set(prefix ${CMAKE_SHARED_MODULE_PREFIX})
+    elseif(type STREQUAL "SHARED_LIBRARY")
+        set(prefix ${CMAKE_SHARED_LIBRARY_PREFIX})
+    else()
+        set(prefix "")
     endif()
     get_target_property(base ${ARG_TARGET} OUTPUT_NAME)
     if(NOT base)
@@ -40,7 +47,7 @@ function(tresk_add_type_library)
     add_custom_command(
         OUTPUT ${tlb} ${image} ${beside}
         COMMAND tresk-tlbc ${source} -o ${tlb} --embed ${image} --index ${ARG_INDEX}
-                -I ${imports} -I ${TRESKCOM_STDOLE_FOLDER}
+                -I ${imports} -I ${CMAKE_CURRENT_BINARY_DIR} -I ${TRESKCOM_STDOLE_FOLDER}
         COMMAND ${CMAKE_COMMAND} -E copy ${tlb} ${beside}
         DEPENDS tresk-tlbc treskcom_stdole2 ${source} ${earlier}
         COMMENT "Compiling the type library ${name}")

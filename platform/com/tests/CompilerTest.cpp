@@ -88,6 +88,11 @@ TEST(Compiler, ImportedEnumerationsAreReferredToOneByOne) {
         "    [object, uuid(01234567-89AB-CDEF-0123-456789ABCDE2), dual]\n"
         "    interface IDerived : IBase { HRESULT G([in] First f, [in] Second s); };\n"
         "};\n";
+    std::string shouted = derived;
+    shouted.replace(shouted.find("base.tlb"), 8, "BASE.TLB");
+    const Compiled found = Compile(folder, shouted);
+    EXPECT_EQ(found.status, 0) << "importlib finds a file without regard to case\n"
+                               << found.messages;
     const Compiled compiled = Compile(folder, derived);
     ASSERT_EQ(compiled.status, 0) << compiled.messages;
     const std::string path = folder.Path("library.tlb");
