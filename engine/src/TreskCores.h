@@ -161,6 +161,7 @@ struct TreskCores {
                                      std::int32_t ElementSize, std::int32_t FilePosition);
     // The handle's file pointer and transfers (Handle.cpp): SeekHandle always seeks, PlaceHandle
     // leaves the seek out for a tracked handle, whose transfers go to their offset.
+    static std::int64_t HandlePosition(HANDLE File);
     static bool SeekHandle(Tresk &self, std::int64_t Offset);
     static bool PlaceHandle(Tresk &self, std::int64_t Offset);
     static BOOL ReadHandle(Tresk &self, void *Buffer, std::int32_t Length, DWORD *Got);

@@ -68,6 +68,12 @@ TEST_F(EngineWideOperation, RestructuringReturnsTheNewSizeAndTheBytesCopied) {
     EXPECT_EQ(m_file.GetSize64(), 1100);
     EXPECT_TRUE(
         FailedWith(m_file, m_file.Expand64(0, 0), ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+    // Blocks as large as a 64-bit size overlap within one file, after the source and before it.
+    EXPECT_TRUE(FailedWith(m_file, m_file.Copy64(nullptr, 999, INT64_MAX, -1, 0),
+                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(FailedWith(m_file, m_file.Copy64(nullptr, 500, INT64_MAX, 1, 0),
+                           ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(m_file.GetSize64(), 1100);
 }
 
 // Files of 2^31 bytes and more, sparse.

@@ -292,6 +292,8 @@ public:
     // The distance moved, clamped at the start and at the end of the file.
     std::int64_t Skip64(std::int64_t Offset);
     std::int64_t GetSize64();
+    // A size the file system refuses fails -10 with the system's number (223 beyond its
+    // largest file).
     std::int32_t SetSize64(std::int64_t FileSize);
     // The offset of the first match, ZVX_FAILURE_NOTFOUND (widened), or a failure.
     std::int64_t FindByte64(const unsigned char *ByteData, std::int32_t NumberOfElements,
@@ -333,7 +335,9 @@ public:
     std::int64_t Copy64(Tresk *Other, std::int64_t FilePosition, std::int64_t BlockSize,
                         std::int64_t CopyPosition, int Inbound);
     // Binds a new anonymous file in memory holding a copy of Size bytes, at position 0. It is
-    // then a file that Open made: Close frees it, Detach hands its handle to the caller.
+    // then a file that Open made: Close frees it, Detach hands its handle to the caller, GetFile
+    // returns it (a descriptor, for mmap) and GetName is empty. A negative Size, or null Bytes
+    // with a size, fails -1 / 87.
     std::int32_t OpenMemory(const void *Bytes, std::int64_t Size);
 
     // File-system services. Only GetTimeStamp needs a bound file; the others work on names.
@@ -378,8 +382,8 @@ protected:
                          std::int32_t StartingPosition, std::int32_t Range, std::int32_t Options,
                          int Swap);
     std::int64_t FindVar64(const VARIANT *Variant, std::int32_t Count, std::int32_t DataType,
-                           std::int64_t StartingPosition, std::int64_t Range, std::int32_t Options,
-                           int Swap);
+                           std::int64_t StartingPosition, std::int64_t Range,
+                           std::int32_t Options, int Swap);
     std::int32_t CheckVar(const VARIANT *Variant, std::int32_t *Size, std::int32_t *Count,
                           std::int32_t DataType, int Reading, int Resizable,
                           IData<TKVarMap *> *Runs);
@@ -418,6 +422,7 @@ protected:
         std::int32_t bitCount = 0;       // number of pending bits
         std::int32_t bitMode = 0;        // -1 reading bits, 0 none, +1 writing bits
         std::uint8_t bitBuffer = 0;      // pending bits, right-aligned
+        bool runAtOffsets = false;       // inline transfers at an offset may take the open run
 
         std::int64_t Position() const { return bufferPos + bufferIndex; }
         std::int32_t Unread() const { return blockSize - bufferIndex; }
@@ -433,15 +438,18 @@ protected:
         // closes: the counter, and for puts the modified range and the valid bytes. Every
         // operation closes the run as it starts, and so does every other change of the window;
         // closed, all limits are 0 and every transfer takes the element engines.
-        void OpenReadRun(bool Reversed) {
+        // AtOffsets lets inline transfers at an explicit offset take the run too.
+        void OpenReadRun(bool Reversed, bool AtOffsets) {
             CloseRun();
             runStart = bufferIndex;
+            runAtOffsets = AtOffsets;
             (Reversed ? reversedReadLimit : readLimit) = blockSize;
         }
         // Puts stay inside the active part of the buffer.
-        void OpenWriteRun(bool Reversed) {
+        void OpenWriteRun(bool Reversed, bool AtOffsets) {
             CloseRun();
             runStart = bufferIndex;
+            runAtOffsets = AtOffsets;
             (Reversed ? reversedPutLimit : putLimit) = activeBufferSize;
         }
         bool InReadRun() const { return (readLimit | reversedReadLimit) != 0; }
@@ -457,6 +465,7 @@ protected:
             putLimit = 0;
             reversedReadLimit = 0;
             reversedPutLimit = 0;
+            runAtOffsets = false;
         }
         // A move of the cursor to Index inside an open run: what the run moved so far is settled,
         // and the run goes on from Index.
@@ -628,26 +637,32 @@ private:
     std::int32_t GetOneThenRun(Element *Buffer, std::int32_t FilePosition);
     // Where a transfer at FilePosition starts in the window: the cursor for the current position
     // (negative), else the index of FilePosition when it lies before the window's valid bytes
-    // (those an open write run has put included) and the move there needs no size: the size is
-    // known and, as a 32-bit position asks, below 2^31, the window's bytes included. Anywhere else
-    // it is the largest index, which leaves no room before any run's limit.
+    // (those an open write run has put included) and the run takes transfers at an offset.
+    // Anywhere else it is the largest index, which leaves no room before any run's limit.
     std::int32_t RunIndex(std::int32_t FilePosition, bool Writing) const {
-        if (FilePosition < 0) [[likely]]
-            return m_window.bufferIndex;
+        if (FilePosition < 0) [[likely]] return m_window.bufferIndex;
         const std::int64_t index = FilePosition - m_window.bufferPos;
         const std::int32_t valid = Writing ? m_window.ValidBytes() : m_window.blockSize;
-        const bool narrow = static_cast<std::uint64_t>(m_systemSize) <= INT32_MAX &&
-                            m_window.bufferPos + valid <= INT32_MAX;
-        const bool inside = index >= 0 && index < valid && narrow;
+        const bool inside = index >= 0 && index < valid && m_window.runAtOffsets;
         return inside ? static_cast<std::int32_t>(index) : INT32_MAX;
     }
     // A run in one direction, in the mode's byte order, where the inline paths may take that
-    // direction.
+    // direction. Transfers at an offset may take it where the move there needs no size: the size
+    // is known and, as a 32-bit position asks, below 2^31, and so is the whole buffer's reach,
+    // whatever the run puts.
+    bool OffsetsInline() const {
+        return static_cast<std::uint64_t>(m_systemSize) <= INT32_MAX &&
+               m_window.bufferPos + m_window.bufferSize <= INT32_MAX;
+    }
     void OpenReadRun() {
-        if (m_fastPaths & ZVX_MODE_READ) m_window.OpenReadRun(m_fastPaths & ZVX_MODE_BIGEND);
+        if (m_fastPaths & ZVX_MODE_READ) {
+            m_window.OpenReadRun(m_fastPaths & ZVX_MODE_BIGEND, OffsetsInline());
+        }
     }
     void OpenWriteRun() {
-        if (m_fastPaths & ZVX_MODE_WRITE) m_window.OpenWriteRun(m_fastPaths & ZVX_MODE_BIGEND);
+        if (m_fastPaths & ZVX_MODE_WRITE) {
+            m_window.OpenWriteRun(m_fastPaths & ZVX_MODE_BIGEND, OffsetsInline());
+        }
     }
     // The element engines for the typed transfers that the inline paths hand on; each then opens
     // a run in its direction, so that the transfers after it may stay inline.

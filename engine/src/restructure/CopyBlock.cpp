@@ -9,11 +9,12 @@
 namespace {
 
 // Whether the two ranges of one file overlap, with BlockSize as given; a negative BlockSize
-// stands for the rest of the source when the copy goes to a later offset.
+// stands for the rest of the source when the copy goes to a later offset. The block is held
+// against the distance between the offsets, so that no sum overflows.
 bool Overlap(std::int64_t from, std::int64_t blockSize, std::int64_t to, std::int64_t sourceSize) {
-    if (to < from) return to + blockSize > from;
+    if (to < from) return blockSize > from - to;
     const std::int64_t length = blockSize < 0 ? sourceSize - from : blockSize;
-    return from + length > to;
+    return length > to - from;
 }
 
 }  // namespace

@@ -56,10 +56,12 @@ std::int32_t Tresk::GetBit(unsigned char *BitBuffer, std::int32_t NumberOfBits,
             return m_window.bitCount > 0 && m_window.bitMode == -1 ? m_window.bitCount : 0;
         }
 
-        const std::int32_t started = FilePosition >= 0
-                                         ? TreskCores::Move(*this, FilePosition, Reach::Narrow)
-                                     : m_window.bitMode > 0 ? TreskCores::CompletePartialByte(*this)
-                                                            : 0;
+        std::int32_t started = 0;
+        if (FilePosition >= 0) {
+            started = TreskCores::Move(*this, FilePosition, Reach::Narrow);
+        } else if (m_window.bitMode > 0) {
+            started = TreskCores::CompletePartialByte(*this);
+        }
         if (started < 0) return started;
         m_window.bitMode = -1;
 
@@ -107,8 +109,9 @@ std::int32_t Tresk::PutBit(unsigned char BitBuffer, std::int32_t NumberOfBits,
 
     if (FilePosition >= 0) {
         if (const std::int32_t moved = TreskCores::Move(*this, FilePosition, Reach::Narrow);
-            moved < 0)
+            moved < 0) {
             return moved;
+        }
     } else if (m_window.bitMode == -1) {
         m_window.bitCount = 0;
     }

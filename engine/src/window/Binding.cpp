@@ -10,7 +10,6 @@ using winapi::CloseHandle;
 using winapi::CreateFileA;
 using winapi::CreateFileW;
 using winapi::FILE_ATTRIBUTE_NORMAL;
-using winapi::FILE_CURRENT;
 using winapi::FlushFileBuffers;
 using winapi::GENERIC_READ;
 using winapi::GENERIC_WRITE;
@@ -18,13 +17,10 @@ using winapi::GetFullPathNameA;
 using winapi::GetFullPathNameW;
 using winapi::GetLastError;
 using winapi::GetTickCount;
-using winapi::INVALID_SET_FILE_POINTER;
 using winapi::MAX_PATH;
 using winapi::MultiByteToWideChar;
 using winapi::OPEN_ALWAYS;
 using winapi::OPEN_EXISTING;
-using winapi::SetFilePointer;
-using winapi::SetLastError;
 using winapi::Sleep;
 using winapi::WideCharToMultiByte;
 
@@ -137,16 +133,10 @@ std::int32_t TreskCores::Bind(Tresk &self, void *FileHandle, const char16_t *Fil
     self.m_transfer = 0;
     self.m_getDone = 0;
     self.RefreshFastPaths();
-    // The handle may stand anywhere: its position is asked with its high part. A low part that
-    // looks like the failure value is a success when the last error is 0.
-    LONG high = 0;
-    SetLastError(ERROR_SUCCESS);
-    const DWORD low = SetFilePointer(FileHandle, 0, &high, FILE_CURRENT);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
-        return self.MapError(ZVX_FAILURE_GETPOS, GetLastError());
-    }
-    window.StartAt(
-        static_cast<std::int64_t>((std::uint64_t{static_cast<DWORD>(high)} << 32) | low));
+    // The handle may stand anywhere.
+    const std::int64_t position = HandlePosition(FileHandle);
+    if (position < 0) return self.MapError(ZVX_FAILURE_GETPOS, GetLastError());
+    window.StartAt(position);
     return 0;
 }
 

@@ -6,8 +6,10 @@
 
 #include "TreskCores.h"
 
+#include "SplitOffset.h"
+
 using winapi::FILE_BEGIN;
-using winapi::GetLastError;
+using winapi::FILE_CURRENT;
 using winapi::INVALID_SET_FILE_POINTER;
 using winapi::OVERLAPPED;
 using winapi::ReadFile;
@@ -21,17 +23,23 @@ void TreskCores::TrackHandle(Tresk &self, bool Tracked, std::int64_t At) {
 
 namespace {
 
-// Places the file pointer at Offset, its high part included. A low part that looks like the
-// failure value is a success when the last error is 0.
+// Places the file pointer at Offset, its high part included.
 bool SeekTo(HANDLE file, std::int64_t Offset) {
-    const auto low = static_cast<DWORD>(static_cast<std::uint64_t>(Offset));
-    auto high = static_cast<LONG>(static_cast<std::uint64_t>(Offset) >> 32);
+    const DWORD low = split_offset::Low(Offset);
+    auto high = static_cast<LONG>(split_offset::High(Offset));
     const DWORD reached = SetFilePointer(file, static_cast<LONG>(low), &high, FILE_BEGIN);
-    if (reached != low) return false;
-    return reached != INVALID_SET_FILE_POINTER || GetLastError() == ERROR_SUCCESS;
+    return reached == low && !split_offset::Failed(reached, INVALID_SET_FILE_POINTER);
 }
 
 }  // namespace
+
+// The handle's file pointer, or -1 with the last error set.
+std::int64_t TreskCores::HandlePosition(HANDLE File) {
+    LONG high = 0;
+    const DWORD low = SetFilePointer(File, 0, &high, FILE_CURRENT);
+    if (split_offset::Failed(low, INVALID_SET_FILE_POINTER)) return -1;
+    return split_offset::Joined(low, static_cast<DWORD>(high));
+}
 
 bool TreskCores::SeekHandle(Tresk &self, std::int64_t Offset) {
     const bool sought = SeekTo(self.m_file, Offset);
@@ -51,8 +59,8 @@ namespace {
 OVERLAPPED *At(std::int64_t Offset, OVERLAPPED &overlapped) {
     if (Offset < 0) return nullptr;
     overlapped = OVERLAPPED{};
-    overlapped.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(Offset));
-    overlapped.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) >> 32);
+    overlapped.Offset = split_offset::Low(Offset);
+    overlapped.OffsetHigh = split_offset::High(Offset);
     return &overlapped;
 }
 

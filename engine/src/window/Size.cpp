@@ -4,6 +4,8 @@
 
 #include "TreskCores.h"
 
+#include "SplitOffset.h"
+
 using winapi::GetFileSize;
 using winapi::GetLastError;
 using winapi::INVALID_FILE_SIZE;
@@ -15,8 +17,8 @@ namespace {
 std::int64_t SystemSize(HANDLE file) {
     DWORD high = 0;
     const DWORD low = GetFileSize(file, &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
-    return static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
+    if (split_offset::Failed(low, INVALID_FILE_SIZE)) return -1;
+    return split_offset::Joined(low, high);
 }
 
 }  // namespace
