@@ -25,8 +25,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tresk.pc.in ${CMAKE_CURRENT_BINARY_DIR}
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tresk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The automation component for late-bound clients (the Python client looks for these in the
-# prefix's lib folder): the COM runtime, the module with its type library, the register tool.
+# prefix's lib folder): the COM runtime, the module with its type libraries, the register tool.
 install(TARGETS treskcom zavrix zavrix-register
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES $<TARGET_FILE_DIR:zavrix>/zavrix.tlb DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES $<TARGET_FILE_DIR:zavrix>/zavrix.tlb $<TARGET_FILE_DIR:zavrix>/zavrix2.tlb
+        DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -38,6 +38,37 @@ HRESULT Zavrix::Attach(LONG FileHandle, VARIANT *FileName, LONG *RetCode) {
             &Zavrix::ReadName));
 }
 
+// A byte array (VT_ARRAY | VT_UI1, by reference too) of one dimension gives its bytes, which stay
+// accessible until the array is unaccessed; an omitted or empty argument gives none.
+LONG Zavrix::MemoryBytes(const VARIANT *Bytes, SAFEARRAY **Array, std::int64_t *Size) {
+    *Array = nullptr;
+    *Size = 0;
+    if (ArgumentState(Bytes) != ARG_PRESENT) return 0;
+    const bool byteArray = (Bytes->vt & ~VT_BYREF) == (VT_ARRAY | VT_UI1);
+    const bool byReference = (Bytes->vt & VT_BYREF) != 0;
+    SAFEARRAY *array = !byteArray     ? nullptr
+                       : byReference ? (Bytes->pparray != nullptr ? *Bytes->pparray : nullptr)
+                                     : Bytes->parray;
+    if (array == nullptr || SafeArrayGetDim(array) != 1)
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    void *data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data)))
+        return MapError(ZVX_FAILURE_INTERNAL, ERROR_INVALID_PARAMETER);
+    *Array = array;
+    *Size = array->rgsabound[0].cElements;
+    return 0;
+}
+
+HRESULT Zavrix::OpenMemory(VARIANT *Bytes, LONG *RetCode) {
+    StartNamed(true);
+    SAFEARRAY *array = nullptr;
+    std::int64_t size = 0;
+    LONG result = MemoryBytes(Bytes, &array, &size);
+    if (result >= 0) result = Tresk::OpenMemory(array != nullptr ? array->pvData : nullptr, size);
+    if (array != nullptr) SafeArrayUnaccessData(array);
+    return LongResult(RetCode, result);
+}
+
 HRESULT Zavrix::Detach(LONG *RetCode) {
     return LongResult(RetCode, Tresk::Detach());
 }

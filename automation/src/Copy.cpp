@@ -228,3 +228,30 @@ HRESULT Zavrix::Copy(VARIANT *OtherZavrix, LONG FilePosition, LONG BlockSize, LO
     *RetCount = result;
     return FAILED(status) ? status : LongResult(RetCount, result);
 }
+
+LONG Zavrix::OtherEngine(const VARIANT *OtherZavrix, winapi::Owned<IZavrix2> &Holder,
+                         Tresk **Engine) {
+    *Engine = nullptr;
+    winapi::Owned<IZavrix> other;
+    const LONG found = OtherInterface(OtherZavrix, other.Out());
+    if (found < 0 || !other) return found;
+    const HRESULT status = other->QueryInterface(IID_ZavrixObject, Holder.OutVoid());
+    if (FAILED(status)) return MapError(ZVX_FAILURE_INTERNAL, status);
+    Zavrix *object = static_cast<Zavrix *>(Holder.Get());
+    if (object != this) *Engine = object;
+    return 0;
+}
+
+// Both objects live in this apartment, so the engine copies between their files itself.
+HRESULT Zavrix::Copy64(VARIANT *OtherZavrix, LONGLONG FilePosition, LONGLONG BlockSize,
+                       LONGLONG CopyPosition, VARIANT_BOOL Inbound, LONGLONG *RetCount) {
+    if (RetCount == nullptr) return E_POINTER;
+    *RetCount = 0;
+    StartNamed(true);
+    winapi::Owned<IZavrix2> holder;
+    Tresk *other = nullptr;
+    const LONG found = OtherEngine(OtherZavrix, holder, &other);
+    if (found < 0) return LongResult(RetCount, LONGLONG{found});
+    return LongResult(RetCount,
+                      Tresk::Copy64(other, FilePosition, BlockSize, CopyPosition, Inbound));
+}

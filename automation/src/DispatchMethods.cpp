@@ -1,4 +1,5 @@
-// IDispatch of IZavrix: names, arguments and calls as the type information describes them.
+// IDispatch of IZavrix and IZavrix2: names, arguments and calls as the type information of
+// IZavrix2 describes them.
 #include "TypeInfoCache.h"
 #include "Zavrix.h"
 
@@ -27,8 +28,8 @@ HRESULT Zavrix::GetIDsOfNames(REFIID, LPOLESTR *rgszNames, UINT cNames, LCID lci
 HRESULT Zavrix::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags, DISPPARAMS *pDispParams,
                        VARIANT *pVarResult, EXCEPINFO *pExcepInfo, UINT *puArgErr) {
     ITypeInfo *type = nullptr;
-    const HRESULT status = GetZavrixTypeInfo(lcid, &type);
+    const HRESULT status = GetZavrixTypeInfoOf(lcid, dispIdMember, &type);
     if (FAILED(status)) return status;
-    return type->Invoke(static_cast<IZavrix *>(this), dispIdMember, wFlags, pDispParams, pVarResult,
-                        pExcepInfo, puArgErr);
+    return type->Invoke(static_cast<IZavrix2 *>(this), dispIdMember, wFlags, pDispParams,
+                        pVarResult, pExcepInfo, puArgErr);
 }

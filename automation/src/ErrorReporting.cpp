@@ -39,21 +39,8 @@ HRESULT Zavrix::FailureExit() {
     return m_errorHandling != 0 ? ReportError() : S_OK;
 }
 
-HRESULT Zavrix::LongResult(LONG *Out, LONG Result) {
-    if (Out == nullptr) return E_POINTER;
-    *Out = Result;
-    return Result >= 0 ? S_OK : FailureExit();
-}
-
-HRESULT Zavrix::SearchResult(LONG *FindPos, LONG Result) {
-    if (Result != ZVX_FAILURE_NOTFOUND) return LongResult(FindPos, Result);
-    if (FindPos == nullptr) return E_POINTER;
-    *FindPos = Result;
-    return S_OK;
-}
-
 HRESULT Zavrix::InterfaceSupportsErrorInfo(REFIID riid) {
-    return IsEqualIID(riid, IID_IZavrix) ? S_OK : S_FALSE;
+    return IsEqualIID(riid, IID_IZavrix) || IsEqualIID(riid, IID_IZavrix2) ? S_OK : S_FALSE;
 }
 
 HRESULT Zavrix::GetErrorDescription(BSTR *Description) {

@@ -27,8 +27,9 @@ HRESULT Zavrix::QueryOwnInterface(REFIID riid, void **ppvObject) {
     if (ppvObject == nullptr) return E_POINTER;
     *ppvObject = nullptr;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, IID_IZavrix)) {
-        *ppvObject = static_cast<IZavrix *>(this);
+        IsEqualIID(riid, IID_IZavrix) || IsEqualIID(riid, IID_IZavrix2) ||
+        IsEqualIID(riid, IID_ZavrixObject)) {
+        *ppvObject = static_cast<IZavrix2 *>(this);
     } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
         *ppvObject = static_cast<ISupportErrorInfo *>(this);
     } else {

@@ -3,17 +3,25 @@
 // and error handling is on, when a COM error object describes the failure.
 #pragma once
 
+#include <type_traits>
+
 #include <winapi/ComInterfaces.h>
 #include <winapi/Errors.h>
 #include <winapi/OleAuto.h>
-#include <zavrix/IZavrix.h>
+#include <winapi/Owners.h>
+#include <zavrix/IZavrix2.h>
 
 #include <tresk/Tresk.h>
 
 #include "ModuleLock.h"
 #include "TextArgument.h"
 
-class Zavrix final : public IZavrix, public ISupportErrorInfo, private Tresk {
+// Answered, as IZavrix2, only by a Zavrix object of this module: an object of which Copy64 may
+// use the engine directly.
+constexpr IID IID_ZavrixObject = {
+    0x304490CD, 0x0A50, 0x4EF8, {0x9B, 0x8B, 0x77, 0x4E, 0x5E, 0x33, 0xB8, 0xB2}};
+
+class Zavrix final : public IZavrix2, public ISupportErrorInfo, private Tresk {
 public:
     // `outer` is the controlling unknown when the object is part of an aggregate, else null.
     explicit Zavrix(IUnknown *outer);
@@ -28,7 +36,8 @@ public:
     // The object's own interface table; the interface returned is added to with AddRef.
     HRESULT QueryOwnInterface(REFIID riid, void **ppvObject);
 
-    // IDispatch, from the type information of IZavrix in the registered library.
+    // IDispatch, from the type information of IZavrix2 in the registered second library, which
+    // serves the names of IZavrix too.
     HRESULT GetTypeInfoCount(UINT *pctinfo) override;
     HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo **ppTInfo) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR *rgszNames, UINT cNames, LCID lcid,
@@ -37,7 +46,7 @@ public:
                    DISPPARAMS *pDispParams, VARIANT *pVarResult, EXCEPINFO *pExcepInfo,
                    UINT *puArgErr) override;
 
-    // ISupportErrorInfo: S_OK for IZavrix only.
+    // ISupportErrorInfo: S_OK for IZavrix and IZavrix2 only.
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
     // IZavrix.
@@ -146,6 +155,35 @@ public:
     HRESULT SplitPath(VARIANT *Path, VARIANT *FolderName, VARIANT *FileName, VARIANT_BOOL Expand,
                       LONG *RetCode) override;
 
+    // IZavrix2.
+    HRESULT GetPosition64(LONGLONG *Position) override;
+    HRESULT SetPosition64(LONGLONG FilePosition, LONG *RetCode) override;
+    HRESULT Skip64(LONGLONG Offset, LONGLONG *RetCode) override;
+    HRESULT GetSize64(LONGLONG *Size) override;
+    HRESULT SetSize64(LONGLONG FileSize, LONG *RetCode) override;
+    HRESULT FindByte64(VARIANT *ByteData, LONG NumberOfElements, LONGLONG StartingPosition,
+                       LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindShort64(VARIANT *ShortData, LONG NumberOfElements, LONGLONG StartingPosition,
+                        LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindLong64(VARIANT *LongData, LONG NumberOfElements, LONGLONG StartingPosition,
+                       LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindFloat64(VARIANT *FloatData, LONG NumberOfElements, LONGLONG StartingPosition,
+                        LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindDouble64(VARIANT *DoubleData, LONG NumberOfElements, LONGLONG StartingPosition,
+                         LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindText64(VARIANT *TextData, LONG NumberOfCharacters, LONGLONG StartingPosition,
+                       LONGLONG Range, TextSearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT FindUnicodeText64(VARIANT *TextData, LONG NumberOfCharacters, LONGLONG StartingPosition,
+                              LONGLONG Range, TextSearchOptions Options,
+                              LONGLONG *FindPos) override;
+    HRESULT FindVariant64(VARIANT *VariantData, LONG NumberOfElements, LONGLONG StartingPosition,
+                          LONGLONG Range, SearchOptions Options, LONGLONG *FindPos) override;
+    HRESULT Expand64(LONGLONG FilePosition, LONGLONG BlockSize, LONGLONG *NewSize) override;
+    HRESULT Shrink64(LONGLONG FilePosition, LONGLONG BlockSize, LONGLONG *NewSize) override;
+    HRESULT Copy64(VARIANT *OtherZavrix, LONGLONG FilePosition, LONGLONG BlockSize,
+                   LONGLONG CopyPosition, VARIANT_BOOL Inbound, LONGLONG *RetCount) override;
+    HRESULT OpenMemory(VARIANT *Bytes, LONG *RetCode) override;
+
 private:
     // What ArgumentState reports.
     static constexpr LONG ARG_OMITTED = -1;
@@ -165,10 +203,12 @@ private:
     // Error reporting: the error object of the engine's recorded failure, and the HRESULT.
     HRESULT ReportError();
     HRESULT FailureExit();
-    // Stores an engine result of a LONG; a negative one takes the failure exit.
-    HRESULT LongResult(LONG *Out, LONG Result);
+    // Stores an engine result (32-bit or 64-bit); a negative one takes the failure exit.
+    template <typename Value>
+    HRESULT LongResult(Value *Out, Value Result);
     // As LongResult, but "nothing found" is a result, not a failure.
-    HRESULT SearchResult(LONG *FindPos, LONG Result);
+    template <typename Value>
+    HRESULT SearchResult(Value *FindPos, Value Result);
     // Stores a value that cannot fail.
     template <typename Value>
     static HRESULT Report(Value *Out, Value Result);
@@ -188,10 +228,11 @@ private:
     using StringReader = LONG (Zavrix::*)(const VARIANT *Arg, TextArgument &Into);
     // The steps of a method with one name or text argument: clear the error state (and the
     // transfer), require the argument, copy it with `read` and call the engine with it; the
-    // engine's result or the refusal.
+    // engine's result (of the call's type, 32-bit or 64-bit) or the refusal.
     template <typename Call>
-    LONG WithText(const VARIANT *Arg, bool ResetsTransfer, Call call,
-                  StringReader read = &Zavrix::ReadString);
+    auto WithText(const VARIANT *Arg, bool ResetsTransfer, Call call,
+                  StringReader read = &Zavrix::ReadString)
+        -> std::invoke_result_t<Call, const char16_t *>;
     // CopyFile and MoveFile: both names required, then copied, source first.
     template <typename Call>
     LONG WithTwoNames(const VARIANT *Source, const VARIANT *Destination, Call call);
@@ -213,6 +254,11 @@ private:
 
     // Copy: the other object's IZavrix named by OtherZavrix, or none.
     LONG OtherInterface(const VARIANT *OtherZavrix, IZavrix **Other);
+    // Copy64: the engine of the other object, which must be a Zavrix of this module; null for
+    // none or for this very object.
+    LONG OtherEngine(const VARIANT *OtherZavrix, winapi::Owned<IZavrix2> &Holder, Tresk **Engine);
+    // OpenMemory: the bytes of a byte array argument, or none for an omitted or empty one.
+    LONG MemoryBytes(const VARIANT *Bytes, SAFEARRAY **Array, std::int64_t *Size);
     // A copy between this object's file and another object's, through both interfaces.
     class InterfaceCopy;
 
@@ -223,13 +269,29 @@ private:
 };
 
 template <typename Call>
-LONG Zavrix::WithText(const VARIANT *Arg, bool ResetsTransfer, Call call, StringReader read) {
+auto Zavrix::WithText(const VARIANT *Arg, bool ResetsTransfer, Call call, StringReader read)
+    -> std::invoke_result_t<Call, const char16_t *> {
     StartNamed(ResetsTransfer);
     TextArgument text;
-    LONG result = RequirePresent(Arg);
+    std::invoke_result_t<Call, const char16_t *> result = RequirePresent(Arg);
     if (result >= 0) result = (this->*read)(Arg, text);
     if (result >= 0) result = call(static_cast<const char16_t *>(text.Text()));
     return result;
+}
+
+template <typename Value>
+HRESULT Zavrix::LongResult(Value *Out, Value Result) {
+    if (Out == nullptr) return E_POINTER;
+    *Out = Result;
+    return Result >= 0 ? S_OK : FailureExit();
+}
+
+template <typename Value>
+HRESULT Zavrix::SearchResult(Value *FindPos, Value Result) {
+    if (Result != ZVX_FAILURE_NOTFOUND) return LongResult(FindPos, Result);
+    if (FindPos == nullptr) return E_POINTER;
+    *FindPos = Result;
+    return S_OK;
 }
 
 template <typename Value>

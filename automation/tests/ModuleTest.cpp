@@ -12,6 +12,8 @@
 namespace {
 
 const std::u16string kClassKey = u"CLSID\\{2A45A3B8-98C0-4372-B964-5E1153FEFF83}";
+const std::u16string kLibraryKey = u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}";
+const std::u16string kSecondLibraryKey = u"TypeLib\\{4327EF52-D34D-4CE7-92E1-4F991FEB01D5}";
 
 // The module loaded for the length of a test, with its exported functions.
 class LoadedModule {
@@ -138,11 +140,16 @@ TEST_F(ModuleTest, ObjectsAreCreatedForEveryInterfaceTheyHave) {
     winapi::Owned<ISupportErrorInfo> support;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISupportErrorInfo, support.OutVoid()), S_OK);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IZavrix), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IZavrix2), S_OK);
     winapi::Owned<IZavrix> zavrix;
     ASSERT_EQ(support->QueryInterface(IID_IZavrix, zavrix.OutVoid()), S_OK);
     winapi::Owned<IUnknown> viaDispatch;
     zavrix->QueryInterface(IID_IDispatch, viaDispatch.OutVoid());
     EXPECT_EQ(viaDispatch.Get(), static_cast<IUnknown *>(zavrix.Get()));
+    winapi::Owned<IZavrix2> wide;
+    ASSERT_EQ(zavrix->QueryInterface(IID_IZavrix2, wide.OutVoid()), S_OK);
+    EXPECT_EQ(static_cast<IZavrix *>(wide.Get()), zavrix.Get()) << "one table for both";
+    wide.Reset();
     viaDispatch.Reset();
     zavrix.Reset();
     EXPECT_EQ(support.Take()->Release(), 0u);
@@ -189,6 +196,7 @@ TEST_F(ModuleTest, AnAggregatedObjectAnswersAsItsOuterObject) {
     } interfaces[] = {{"IUnknown", IID_IUnknown},
                       {"IDispatch", IID_IDispatch},
                       {"IZavrix", IID_IZavrix},
+                      {"IZavrix2", IID_IZavrix2},
                       {"ISupportErrorInfo", IID_ISupportErrorInfo},
                       {"IClassFactory", IID_IClassFactory}};
     for (const auto &asked : interfaces) {
@@ -217,11 +225,20 @@ TEST_F(ModuleTest, RegistrationWritesTheScriptsKeysAndTheTypeLibrary) {
     EXPECT_EQ(Value(kClassKey + u"\\VersionIndependentProgID"), u"Zavrix");
     EXPECT_TRUE(KeyExists(kClassKey + u"\\Programmable"));
     EXPECT_EQ(Value(kClassKey + u"\\TypeLib"), u"{57294FAE-7F9F-47A0-9F54-203884BCE3E5}");
-    const std::u16string library = u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}\\1.0";
+    const std::u16string library = kLibraryKey + u"\\1.0";
     EXPECT_EQ(Value(library), u"Zavrix 2.1 Type Library");
     EXPECT_EQ(Value(library + u"\\0\\win64"), Wide(ZAVRIX_PATH));
     const std::string folder = std::filesystem::path(ZAVRIX_PATH).parent_path().string() + "/";
     EXPECT_EQ(Value(library + u"\\HELPDIR"), Wide(folder));
+    const std::u16string second = kSecondLibraryKey + u"\\1.0";
+    EXPECT_EQ(Value(second), u"Zavrix 2.1 Type Library for files of any size");
+    EXPECT_EQ(Value(second + u"\\0\\win64"), Wide(ZAVRIX_PATH) + u"\\2");
+    EXPECT_EQ(Value(second + u"\\HELPDIR"), Wide(folder));
+    const std::u16string wide = u"Interface\\{28A31048-D947-48A8-9AF0-DFD167F41F85}";
+    EXPECT_EQ(Value(wide), u"IZavrix2");
+    EXPECT_EQ(Value(wide + u"\\TypeLib"), u"{4327EF52-D34D-4CE7-92E1-4F991FEB01D5}");
+    EXPECT_EQ(Value(u"Interface\\{3E7D2B49-54F0-4B68-B3D5-FC3AEA1DF0F3}\\TypeLib"),
+              u"{57294FAE-7F9F-47A0-9F54-203884BCE3E5}");
     CLSID clsid{};
     EXPECT_EQ(CLSIDFromProgID(u"Zavrix", &clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Zavrix));
@@ -238,7 +255,9 @@ TEST_F(ModuleTest, RegisteringAgainRenewsTheClassKey) {
     EXPECT_FALSE(KeyExists(u"Zavrix"));
     EXPECT_FALSE(KeyExists(u"Zavrix.1"));
     EXPECT_FALSE(KeyExists(kClassKey));
-    EXPECT_FALSE(KeyExists(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"));
+    EXPECT_FALSE(KeyExists(kLibraryKey));
+    EXPECT_FALSE(KeyExists(kSecondLibraryKey));
+    EXPECT_FALSE(KeyExists(u"Interface\\{28A31048-D947-48A8-9AF0-DFD167F41F85}"));
     EXPECT_TRUE(KeyExists(u"CLSID\\{00000000-0000-0000-0000-000000000001}"));
     EXPECT_EQ(CallServerFunction(ZAVRIX_PATH, "DllUnregisterServer"), S_OK);
 }
@@ -285,21 +304,27 @@ TEST_F(ModuleTest, TheVersionRecordIsDataInTheModule) {
               std::string::npos);
 }
 
-// A module that carries no library registers the .tlb beside it.
-TEST_F(ModuleTest, TheLibraryComesFromTheTlbWhenTheModuleHasNone) {
+// A module that carries no libraries registers the .tlb files beside it, both of them.
+TEST_F(ModuleTest, TheLibrariesComeFromTheTlbFilesWhenTheModuleHasNone) {
     const std::string module = folder_.Path("bare.so");
-    const std::string strip = "objcopy --remove-section=.tresk_typelib \"" +
-                              std::string(ZAVRIX_PATH) + "\" \"" + module + "\"";
+    const std::string strip =
+        "objcopy --remove-section=.tresk_typelib --remove-section=.tresk_typelib2 \"" +
+        std::string(ZAVRIX_PATH) + "\" \"" + module + "\"";
     ASSERT_EQ(std::system(strip.c_str()), 0);
     winapi::Owned<ITypeLib> library;
     ASSERT_NE(LoadTypeLib(Wide(module).c_str(), library.Out()), S_OK);
     EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), TYPE_E_CANTLOADLIBRARY);
     std::filesystem::copy_file(ZAVRIX_TLB, folder_.Path("bare.tlb"));
+    EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), TYPE_E_CANTLOADLIBRARY)
+        << "the second library is missing still";
+    EXPECT_EQ(Value(kClassKey + u"\\InprocServer32"), Wide(ZAVRIX_PATH)) << "nothing written";
+    std::filesystem::copy_file(ZAVRIX_TLB2, folder_.Path("bare2.tlb"));
     EXPECT_EQ(CallServerFunction(module, "DllRegisterServer"), S_OK);
-    EXPECT_EQ(Value(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}\\1.0\\0\\win64"),
-              Wide(folder_.Path("bare.tlb")));
+    EXPECT_EQ(Value(kLibraryKey + u"\\1.0\\0\\win64"), Wide(folder_.Path("bare.tlb")));
+    EXPECT_EQ(Value(kSecondLibraryKey + u"\\1.0\\0\\win64"), Wide(folder_.Path("bare2.tlb")));
     EXPECT_EQ(CallServerFunction(module, "DllUnregisterServer"), S_OK);
-    EXPECT_FALSE(KeyExists(u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"));
+    EXPECT_FALSE(KeyExists(kLibraryKey));
+    EXPECT_FALSE(KeyExists(kSecondLibraryKey));
 }
 
 // A registration that fails writes nothing: here the library cannot be loaded, as the module's
@@ -311,8 +336,8 @@ TEST_F(ModuleTest, AFailedRegistrationLeavesNoKeyBehind) {
     const std::string copy = folder + "/zavrix.so";
     std::filesystem::copy_file(ZAVRIX_PATH, copy);
     EXPECT_TRUE(FAILED(CallServerFunction(copy, "DllRegisterServer")));
-    const std::u16string keys[] = {u"Zavrix", u"Zavrix.1", kClassKey,
-                                   u"TypeLib\\{57294FAE-7F9F-47A0-9F54-203884BCE3E5}"};
+    const std::u16string keys[] = {u"Zavrix", u"Zavrix.1", kClassKey, kLibraryKey,
+                                   kSecondLibraryKey};
     for (const std::u16string &key : keys) {
         EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
     }

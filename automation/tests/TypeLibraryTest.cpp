@@ -269,6 +269,151 @@ TEST_F(TypeLibraryTest, EnumerationsHoldTheEngineValues) {
     }
 }
 
+// The first library is the one that clients have compiled against: its image, in the module and
+// in zavrix.tlb, is the same to the byte as before the second library came.
+TEST_F(TypeLibraryTest, TheFirstLibraryIsUnchangedToTheByte) {
+    const std::string image = ReadContents(ZAVRIX_TLB);
+    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
+    for (unsigned char byte : image)
+        hash = (hash ^ byte) * 0x100000001B3u;
+    EXPECT_EQ(image.size(), 26470u);
+    EXPECT_EQ(hash, 0x009A5B0B1AC90104u);
+    EXPECT_NE(ReadContents(ZAVRIX_PATH).find(image), std::string::npos);
+}
+
+// clang-format off
+const MethodRow kWideMethods[] = {
+    {0x49, u"GetPosition64", u"Returns current read/write position (64 bit).", u"Position"},
+    {0x4a, u"SetPosition64", u"Sets current read/write position (64 bit).", u"FilePosition,RetCode"},
+    {0x4b, u"Skip64", u"Moves current read/write position (64 bit).", u"Offset,RetCode"},
+    {0x4c, u"GetSize64", u"Returns file size (64 bit).", u"Size"},
+    {0x4d, u"SetSize64", u"Changes file size (64 bit).", u"FileSize,RetCode"},
+    {0x4e, u"FindByte64", u"Searches for byte sequence (64-bit positions).", u"ByteData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x4f, u"FindShort64", u"Searches for short integer (16 bit) sequence (64-bit positions).", u"ShortData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x50, u"FindLong64", u"Searches for long integer (32 bit) sequence (64-bit positions).", u"LongData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x51, u"FindFloat64", u"Searches for single precision number (32 bit) sequence (64-bit positions).", u"FloatData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x52, u"FindDouble64", u"Searches for double precision number (64 bit) sequence (64-bit positions).", u"DoubleData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x53, u"FindText64", u"Searches for text in specified format (64-bit positions).", u"TextData,NumberOfCharacters,StartingPosition,Range,Options,FindPos"},
+    {0x54, u"FindUnicodeText64", u"Searches for unicode text in specified format (64-bit positions).", u"TextData,NumberOfCharacters,StartingPosition,Range,Options,FindPos"},
+    {0x55, u"FindVariant64", u"Searches for variant data (64-bit positions).", u"VariantData,NumberOfElements,StartingPosition,Range,Options,FindPos"},
+    {0x56, u"Expand64", u"Inserts data block into file (64 bit).", u"FilePosition,BlockSize,NewSize"},
+    {0x57, u"Shrink64", u"Deletes data block from file (64 bit).", u"FilePosition,BlockSize,NewSize"},
+    {0x58, u"Copy64", u"Copies data to or from another file (64 bit).", u"OtherZavrix,FilePosition,BlockSize,CopyPosition,Inbound,RetCount"},
+    {0x59, u"OpenMemory", u"Opens a new file in memory holding a copy of the bytes.", u"Bytes,RetCode"},
+};
+// clang-format on
+
+// The name of the type that a parameter or result refers to, pointers looked through.
+std::u16string ReferredName(ITypeInfo *owner, const TYPEDESC &type) {
+    const TYPEDESC *target = &type;
+    while (target->vt == VT_PTR)
+        target = target->lptdesc;
+    winapi::Owned<ITypeInfo> referred;
+    winapi::OwnedBstr name;
+    if (target->vt != VT_USERDEFINED ||
+        FAILED(owner->GetRefTypeInfo(target->hreftype, referred.Out())) ||
+        FAILED(referred->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr)))
+        return u"";
+    return name.Get();
+}
+
+// The second library: IZavrix2 after IZavrix in one table, the 64-bit values as hyper, and the
+// enumerations of the first library by reference.
+TEST_F(TypeLibraryTest, TheSecondLibraryExtendsIZavrixWithHyperValues) {
+    winapi::Owned<ITypeLib> second;
+    ASSERT_EQ(LoadTypeLib((Wide(ZAVRIX_PATH) + u"\\2").c_str(), second.Out()), S_OK);
+    BSTR name = nullptr, help = nullptr;
+    ASSERT_EQ(second->GetDocumentation(-1, &name, &help, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Take(name), u"ZVXLIB2");
+    EXPECT_EQ(Take(help), u"Zavrix 2.1 Type Library for files of any size");
+    winapi::Owned<ITypeInfo> wide;
+    ASSERT_EQ(second->GetTypeInfoOfGuid(IID_IZavrix2, wide.Out()), S_OK);
+    TYPEATTR *attribute = nullptr;
+    ASSERT_EQ(wide->GetTypeAttr(&attribute), S_OK);
+    EXPECT_NE(attribute->wTypeFlags & TYPEFLAG_FDUAL, 0);
+    EXPECT_NE(attribute->wTypeFlags & TYPEFLAG_FDISPATCHABLE, 0);
+    EXPECT_EQ(attribute->cFuncs, std::size(kWideMethods));
+    EXPECT_EQ(attribute->cbSizeVft,
+              (7 + std::size(kMethods) + std::size(kWideMethods)) * sizeof(void *));
+    wide->ReleaseTypeAttr(attribute);
+    HREFTYPE base = 0;
+    ASSERT_EQ(wide->GetRefTypeOfImplType(0, &base), S_OK);
+    TYPEDESC baseType{};
+    baseType.vt = VT_USERDEFINED;
+    baseType.hreftype = base;
+    EXPECT_EQ(ReferredName(wide.Get(), baseType), u"IZavrix");
+
+    for (UINT i = 0; i < std::size(kWideMethods); ++i) {
+        const MethodRow &row = kWideMethods[i];
+        SCOPED_TRACE(i);
+        FUNCDESC *function = nullptr;
+        ASSERT_EQ(wide->GetFuncDesc(i, &function), S_OK);
+        EXPECT_EQ(function->memid, row.id);
+        EXPECT_EQ(function->oVft,
+                  static_cast<SHORT>((7 + std::size(kMethods) + i) * sizeof(void *)));
+        wide->ReleaseFuncDesc(function);
+        wide->GetDocumentation(row.id, &name, &help, nullptr, nullptr);
+        EXPECT_EQ(Take(name), row.name);
+        EXPECT_EQ(Take(help), row.help);
+        BSTR names[16] = {};
+        UINT count = 0;
+        wide->GetNames(row.id, names, 16, &count);
+        std::u16string joined;
+        for (UINT n = 0; n < count; ++n) {
+            const std::u16string part = Take(names[n]);
+            if (n > 0) joined += (n > 1 ? u"," : u"") + part;
+        }
+        EXPECT_EQ(joined, row.parameters);
+    }
+
+    // FindText64: a VARIANT *, a long count, two hyper positions, the first library's
+    // TextSearchOptions and a hyper result.
+    FUNCDESC *find = nullptr;
+    ASSERT_EQ(wide->GetFuncDesc(10, &find), S_OK);
+    ASSERT_EQ(find->cParams, 6);
+    const VARTYPE expected[] = {VT_PTR, VT_I4, VT_I8, VT_I8, VT_USERDEFINED, VT_PTR};
+    for (SHORT p = 0; p < 6; ++p)
+        EXPECT_EQ(find->lprgelemdescParam[p].tdesc.vt, expected[p]);
+    EXPECT_EQ(find->lprgelemdescParam[5].tdesc.lptdesc->vt, VT_I8);
+    EXPECT_EQ(ReferredName(wide.Get(), find->lprgelemdescParam[4].tdesc), u"TextSearchOptions");
+    EXPECT_EQ(find->lprgelemdescParam[3].paramdesc.pparamdescex->varDefaultValue.vt, VT_I8);
+    wide->ReleaseFuncDesc(find);
+}
+
+// One IDispatch serves the names of both interfaces.
+TEST_F(TypeLibraryTest, TheObjectsDispatchServesTheNamesOfBothInterfaces) {
+    winapi::Owned<ITypeInfo> served;
+    ASSERT_EQ(zavrix_->GetTypeInfo(0, 0, served.Out()), S_OK);
+    TYPEATTR *attribute = nullptr;
+    ASSERT_EQ(served->GetTypeAttr(&attribute), S_OK);
+    EXPECT_TRUE(IsEqualIID(attribute->guid, IID_IZavrix2));
+    served->ReleaseTypeAttr(attribute);
+    const struct {
+        const char16_t *name;
+        DISPID id;
+    } names[] = {{u"Initialize", 0x01},
+                 {u"splitpath", 0x48},
+                 {u"GetPosition64", 0x49},
+                 {u"OPENMEMORY", 0x59}};
+    for (const auto &row : names) {
+        LPOLESTR asked = const_cast<LPOLESTR>(row.name);
+        DISPID id = 0;
+        EXPECT_EQ(zavrix_->GetIDsOfNames(IID_NULL, &asked, 1, 0, &id), S_OK);
+        EXPECT_EQ(id, row.id);
+    }
+    LPOLESTR unknown = const_cast<LPOLESTR>(u"QueryInterface");
+    DISPID id = 0;
+    EXPECT_EQ(zavrix_->GetIDsOfNames(IID_NULL, &unknown, 1, 0, &id), DISP_E_UNKNOWNNAME)
+        << "IDispatch's own functions are not reached by name";
+    OpenNew(zavrix_, "data.bin");
+    EXPECT_EQ(Run(u"PutLong", {Variant(7)}), 1);
+    Outcome size;
+    Call(zavrix_, u"GetSize64", {}, {}, size);
+    EXPECT_EQ(size.status, S_OK);
+    EXPECT_EQ(size.Hyper(), 4);
+    EXPECT_EQ(Run(u"GetSize"), 4);
+}
+
 // Clients that pass arguments by name use the library's names as they stand.
 TEST_F(TypeLibraryTest, NamedArgumentsUseTheLibrarysParameterNames) {
     OpenNew(zavrix_.Get(), "data.bin");

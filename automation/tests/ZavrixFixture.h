@@ -18,7 +18,7 @@
 #include <winapi/Owners.h>
 #include <winapi/TypeInfo.h>
 #include <winapi/TypeLib.h>
-#include <zavrix/IZavrix.h>
+#include <zavrix/IZavrix2.h>
 #include <testkit/Variant.h>
 
 #include "RegistryFixture.h"
@@ -65,6 +65,7 @@ struct Outcome {
     Variant result;
     winapi::OwnedException exception;
     LONG Long() const { return result.vt == VT_I4 ? result.lVal : -999999; }
+    LONGLONG Hyper() const { return result.vt == VT_I8 ? result.llVal : -999999; }
 };
 
 // An automation object of another class, whose QueryInterface answers anything but IUnknown

@@ -84,7 +84,7 @@ def _generated(stage, prefix, libraries):
             file.write(data)
     stub = os.path.join(package, "__init__.pyi")
     subprocess.run([sys.executable, "-m", "zavrix._stub", os.path.join(libraries, "zavrix.tlb"),
-                    stub], check=True, cwd=stage,
+                    os.path.join(libraries, "zavrix2.tlb"), stub], check=True, cwd=stage,
                    env=dict(os.environ, PYTHONPATH=stage, PYTHONDONTWRITEBYTECODE="1"))
     for name in (extension, f"{_PACKAGE}/_location.py", f"{_PACKAGE}/_hresults.py",
                  f"{_PACKAGE}/__init__.pyi"):

@@ -201,6 +201,20 @@ PyObject *Implemented(ITypeInfo *type, WORD count) {
     });
 }
 
+// The GUID of the interface that an interface derives from, or None when it has none or its
+// library cannot be had.
+PyObject *BaseGuid(ITypeInfo *type, const TYPEATTR &attributes) {
+    HREFTYPE reference = 0;
+    ITypeInfo *base = nullptr;
+    if (attributes.typekind != TKIND_INTERFACE || attributes.cImplTypes == 0 ||
+        FAILED(type->GetRefTypeOfImplType(0, &reference)) ||
+        FAILED(type->GetRefTypeInfo(reference, &base)))
+        Py_RETURN_NONE;
+    PyObject *guid = GuidOfType(base);
+    base->Release();
+    return guid;
+}
+
 const char *NameOfKind(TYPEKIND kind) {
     switch (kind) {
         case TKIND_ENUM:
@@ -239,11 +253,12 @@ PyObject *Type(ITypeInfo *type) {
         Owned interfaces(attributes->typekind == TKIND_COCLASS
                              ? Implemented(type, attributes->cImplTypes)
                              : PyList_New(0));
-        if (name && doc && guid && functions && constants && interfaces)
-            described = Py_BuildValue("{sssOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind),
-                                      "name", name.get(), "doc", doc.get(), "guid", guid.get(),
-                                      "functions", functions.get(), "constants", constants.get(),
-                                      "interfaces", interfaces.get());
+        Owned base(BaseGuid(type, *attributes));
+        if (name && doc && guid && functions && constants && interfaces && base)
+            described = Py_BuildValue(
+                "{sssOsOsOsOsOsOsO}", "kind", NameOfKind(attributes->typekind), "name", name.get(),
+                "doc", doc.get(), "guid", guid.get(), "functions", functions.get(), "constants",
+                constants.get(), "interfaces", interfaces.get(), "base", base.get());
     }
     type->ReleaseTypeAttr(attributes);
     return described;

@@ -14,10 +14,13 @@ def use() -> None:
         written: int = z.PutText("x", -1, 0, TextFormat.ZVX_TEXT_STRING)
         name: str = z.GetName()
         size: str = z.GetSize()  # type: ignore[assignment]
+        position: int = z.GetPosition64()
+        moved: int = z.Skip64(2**40)
+        z.OpenMemory(b"bytes")
         z.Open()  # type: ignore[call-arg]
         z.NoSuchMethod(1)   # any other name is a callable of unknown shape
     try:
         zavrix.Dispatch("Zavrix")
     except zavrix.ComError as error:
         code: int = error.hresult
-        print(count, values, written, name, size, code, error.argument)
+        print(count, values, written, name, size, position, moved, code, error.argument)

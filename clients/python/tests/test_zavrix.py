@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import typing
 import unittest
 
 import zavrix
@@ -330,7 +331,8 @@ class DiscoveryTest(ZavrixCase):
     def test_dir_lists_every_method_before_a_call(self):
         z = zavrix.Dispatch("Zavrix")
         names = dir(z)
-        for name in ("Initialize", "GetLong", "PutVariant", "FindText", "SplitPath"):
+        for name in ("Initialize", "GetLong", "PutVariant", "FindText", "SplitPath",
+                     "GetSize64", "FindText64", "OpenMemory"):
             self.assertIn(name, names)
         self.assertNotIn("GetTextAlloc", names)
 
@@ -346,6 +348,11 @@ class DiscoveryTest(ZavrixCase):
         self.assertEqual(parameters["FilePosition"].default, -1)
         self.assertEqual(inspect.signature(self.z.Initialize).parameters["Mode"].default, 259)
         self.assertEqual(method.__name__, "GetLong")
+        wide = inspect.signature(self.z.FindText64)
+        self.assertIs(wide.return_annotation, int)
+        self.assertIs(wide.parameters["Options"].annotation,
+                      typing.Optional[zavrix.TextSearchOptions])
+        self.assertIn("StartingPosition: hyper, in, optional, default 0", self.z.FindText64.__doc__)
 
     def test_enumerations_are_enum_classes_and_the_flat_constants_stay(self):
         self.assertIsInstance(zavrix.ModeOfOperation.ZVX_MODE_RDWR, enum.IntFlag)
@@ -465,6 +472,84 @@ class AdviceTest(ZavrixCase):
             getattr(self.z, "GetSize\0Junk")
         with self.assertRaises(zavrix.ComError):
             zavrix.Dispatch("Zavrix\0")
+
+
+class LargeFileTest(ZavrixCase):
+    """The 64-bit methods of IZavrix2 with plain ints, on a sparse file of 10 GiB."""
+
+    GIB = 1 << 30
+    RECORD = 1 << 20
+    RECORDS = 10240
+
+    def make_sparse_records(self, step):
+        """Record k (every `step`-th of 1 MiB) holds 0x5A000000 | k; skips the test where the
+        temporary folder keeps no sparse files."""
+        self.z.Close()
+        with open(self.path, "wb") as file:
+            file.truncate(self.RECORDS * self.RECORD)
+            for k in range(0, self.RECORDS, step):
+                file.seek(k * self.RECORD)
+                file.write(struct.pack("<i", 0x5A000000 | k))
+        if os.stat(self.path).st_blocks * 512 >= self.RECORDS * self.RECORD // 16:
+            self.skipTest("the temporary folder's file system keeps no sparse file of 10 GiB: "
+                          "set TMPDIR to a folder on ext4, xfs, btrfs or tmpfs")
+        # Read only: a file written back would take long to remove, hole by hole.
+        self.assertEqual(self.z.Initialize(C.ZVX_MODE_READ | C.ZVX_MODE_CLOSE), 0)
+        self.assertEqual(self.z.Open(self.path), 0)
+
+    def test_a_value_at_5_gib_is_read_and_the_32_bit_view_refuses_the_size(self):
+        self.make_sparse_records(5120)
+        self.assertEqual(self.z.GetSize64(), 10 * self.GIB)
+        self.assertEqual(self.z.SetPosition64(5 * self.GIB), 0)
+        self.assertEqual(self.z.GetLong(None), (1, 0x5A000000 | 5120))
+        position = self.z.GetPosition64()
+        self.assertIs(type(position), int)
+        self.assertEqual(position, 5 * self.GIB + 4)
+        self.z.EnableErrorHandling(False)
+        self.assertEqual(self.z.GetSize(), C.ZVX_FAILURE_GETSIZE)
+
+    def test_a_walk_reads_every_record_of_10_gib(self):
+        self.make_sparse_records(16)
+        buffer = array.array("i", [0])
+        for k in range(0, self.RECORDS, 16):
+            self.assertEqual(self.z.GetLong(buffer, 1), (1, array.array("i", [0x5A000000 | k])))
+            self.assertEqual(self.z.Skip64(16 * self.RECORD - 4), 16 * self.RECORD - 4)
+        self.assertEqual(self.z.GetPosition64(), 10 * self.GIB)
+        self.assertEqual(self.z.FindLong64(array.array("i", [0x5A000000 | 8192]), 1,
+                                           4 * self.GIB), 8 * self.GIB)
+
+    def test_numbers_beyond_a_parameter_are_told_with_its_range(self):
+        with self.assertRaisesRegex(zavrix.ComError,
+                                    r"SetPosition\(\): argument 0 \(FilePosition\) .*32-bit "
+                                    r"integer takes -2147483648 to 2147483647; SetPosition64\(\) "
+                                    r"takes 64-bit values") as caught:
+            self.z.SetPosition(5 * self.GIB)
+        self.assertEqual(caught.exception.hresult, DISP_E_TYPEMISMATCH)
+        with self.assertRaisesRegex(OverflowError,
+                                    r"Skip64\(\): argument 0 \(Offset\): .* does not fit a "
+                                    r"64-bit integer"):
+            self.z.Skip64(2**63)
+
+
+class MemoryFileTest(ZavrixCase):
+    def test_bytes_in_are_read_back_and_the_descriptor_holds_them(self):
+        self.assertEqual(self.z.OpenMemory(b"\x01\x02\x03\x04\x05"), 0)
+        self.assertEqual(self.z.GetSize64(), 5)
+        self.assertEqual(self.z.GetName(), "")
+        self.assertEqual(self.z.GetByte(bytearray(5)), (5, bytearray(b"\x01\x02\x03\x04\x05")))
+        self.assertEqual(self.z.PutLong(0x64636261, -1, 0), 1)
+        self.assertEqual(self.z.Flush(), 0)
+        with mmap.mmap(self.z.GetFile(), 5, prot=mmap.PROT_READ) as mapped:
+            self.assertEqual(mapped[:], b"abcd\x05")
+
+    def test_omitted_bytes_give_empty_memory_and_close_frees_it(self):
+        self.assertEqual(self.z.OpenMemory(), 0)
+        self.assertEqual(self.z.GetSize64(), 0)
+        descriptor = self.z.GetFile()
+        self.assertEqual(self.z.Close(), 0)
+        with self.assertRaises(OSError):
+            os.fstat(descriptor)
+        self.assertEqual(self.z.Open(self.path), 0)
 
 
 class RegistrationTest(unittest.TestCase):

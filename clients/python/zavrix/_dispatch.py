@@ -24,8 +24,10 @@ def _create(name):
             f"`python3 -c 'import zavrix; zavrix.register(zavrix.module_path())'`")) from None
 
 
-def _bind(interface, name, member, info):
-    """The extension's Method for one method, documented from the type information."""
+def _bind(interface, name, member, info, names):
+    """The extension's Method for one method, documented from the type information; `names`
+    are the interface's methods, among which a 64-bit namesake (SetPosition64 of SetPosition)
+    is named when a number does not fit."""
     if info is None:
         method = _zavrix.Method(interface, name, member, (), (), (), True)
         method.__doc__ = f"{name}(...): a method without type information"
@@ -33,6 +35,7 @@ def _bind(interface, name, member, info):
     method = _zavrix.Method(interface, info.name, member, info.parameter_names, info.in_out,
                             info.file_names, info.retval is not None)
     method._info = info
+    method._wider = info.name + "64" if info.name + "64" in names else None
     method.__doc__ = info.doc
     method.__signature__ = info.signature
     return method
@@ -64,7 +67,7 @@ class Dispatch:
             raise AttributeError(f"{self._name()} has no method {name!r}"
                                  + _errors.suggestions(name, known)) from None
         info = self._type.by_member.get(member) if self._type else None
-        bound = _bind(self._interface, name, member, info)
+        bound = _bind(self._interface, name, member, info, self._type.names if self._type else ())
         self.__dict__[name] = bound
         return bound
 

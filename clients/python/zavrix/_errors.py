@@ -103,8 +103,27 @@ def method_failure(method, hresult, details, argument, positional, kwnames):
     if details is not None:
         _code, source, description, _help_file, _context, scode = details
     advice = _advice(info, name, hresult, argument, positional, kwnames or ())
+    wider = getattr(method, "_wider", None)
+    if hresult == DISP_E_TYPEMISMATCH and advice is not None:
+        advice += _range(info, argument, wider)
     return ComError(hresult, source=source, description=description, scode=scode,
                     argument=argument, details=details, advice=advice)
+
+
+# The signed integer types of parameters, by the bits of their values.
+_INTEGER_BITS = {"char": 8, "short": 16, "long": 32, "int": 32, "hyper": 64}
+
+
+def _range(info, argument, wider):
+    """For an integer parameter, the range it takes and the method that takes more, if any."""
+    parameter = info.parameter_at(argument) if info else None
+    found = next((p for p in info.parameters if p.name == parameter), None) if info else None
+    bits = _INTEGER_BITS.get(found.type_name) if found else None
+    if bits is None:
+        return ""
+    text = (f", or a number beyond its range: a {bits}-bit integer takes {-2 ** (bits - 1)} to "
+            f"{2 ** (bits - 1) - 1}")
+    return text + (f"; {wider}() takes 64-bit values" if wider else "")
 
 
 def _advice(info, name, hresult, argument, positional, kwnames):

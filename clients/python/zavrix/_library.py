@@ -39,26 +39,45 @@ def module_path():
     return path if os.path.isfile(path) else None
 
 
-def type_library_path():
-    """The component's type library file: zavrix.tlb beside the module, else the module."""
+def type_library_path(resource=1):
+    """The file of the component's type library `resource`: 1 for IZavrix's, 2 for IZavrix2's
+    (files of any size): zavrix.tlb or zavrix2.tlb beside the module, else the module."""
+    number = "" if resource == 1 else str(resource)
     if MODULE_FOLDER is not None:
-        path = os.path.join(MODULE_FOLDER, "zavrix.tlb")
+        path = os.path.join(MODULE_FOLDER, f"zavrix{number}.tlb")
         if os.path.isfile(path):
             return path
-    return module_path()
+    module = module_path()
+    return module + "\\" + number if module and number else module
+
+
+def module_libraries():
+    """The component's own type libraries, read from its files; empty when they are not at
+    hand."""
+    if not _module_library:
+        paths = [type_library_path(1), type_library_path(2)]
+        if all(paths):
+            _module_library.extend(load_all(paths))
+    return _module_library
 
 
 def module_library():
-    """The component's own type library, read from its file; None when it is not at hand."""
-    if not _module_library:
-        path = type_library_path()
-        _module_library.append(load(path) if path else None)
-    return _module_library[0]
+    """The component's first type library (IZavrix's, with the enumerations), or None."""
+    libraries = module_libraries()
+    return libraries[0] if libraries else None
 
 
-def load(path):
-    """The type library at `path`."""
-    return Library(_zavrix.load_type_library(path), enumeration)
+def load(path, imported=()):
+    """The type library at `path`, which may use the libraries `imported`."""
+    return Library(_zavrix.load_type_library(path), enumeration, imported)
+
+
+def load_all(paths):
+    """The type libraries at `paths`, each of which may use those before it."""
+    libraries = []
+    for path in paths:
+        libraries.append(load(path, tuple(libraries)))
+    return libraries
 
 
 def library_of(interface):
@@ -69,8 +88,9 @@ def library_of(interface):
         return None, None
     found = _by_type.get(guid)
     if found is None:
-        own = module_library()
-        library = own if own is not None and guid in own.interfaces else Library(
-            _zavrix.describe(interface), enumeration)
+        own = module_libraries()
+        library = next((library for library in own if guid in library.interfaces), None)
+        if library is None:
+            library = Library(_zavrix.describe(interface), enumeration, tuple(own))
         found = _by_type[guid] = (library, library.interfaces.get(guid))
     return found

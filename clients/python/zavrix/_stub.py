@@ -1,13 +1,14 @@
-"""Writes the typing stub of the package from the component's type library.
+"""Writes the typing stub of the package from the component's type libraries, each of which
+may use those before it.
 
-    python3 -m zavrix._stub TYPE_LIBRARY OUTPUT.pyi
+    python3 -m zavrix._stub TYPE_LIBRARY... OUTPUT.pyi
 """
 
 import enum
 import sys
 import typing
 
-from ._library import load
+from ._library import load_all
 
 _HEAD = '''# Generated from the type library {library} by zavrix._stub: do not edit.
 import enum
@@ -78,22 +79,26 @@ def _method(info):
             f"        \"\"\"{help_string}\"\"\"")
 
 
-def stub(library):
-    """The text of the stub for `library`."""
-    parts = [_HEAD.format(library=library.name)]
-    parts += [_enumeration(kind) + "\n" for kind in library.enums.values()]
+def stub(libraries):
+    """The text of the stub for `libraries`: every method once, by its name."""
+    parts = [_HEAD.format(library=", ".join(library.name for library in libraries))]
+    parts += [_enumeration(kind) + "\n" for library in libraries
+              for kind in library.enums.values()]
     parts.append(_DISPATCH)
-    for interface in library.interfaces.values():
-        parts += [_method(info) for info in interface.methods]
+    methods = {}
+    for library in libraries:
+        for interface in library.interfaces.values():
+            methods.update((info.name, info) for info in interface.methods)
+    parts += [_method(info) for info in methods.values()]
     return "\n".join(parts) + "\n"
 
 
 def main(arguments):
-    if len(arguments) != 2:
+    if len(arguments) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    source, output = arguments
-    text = stub(load(source))
+    *sources, output = arguments
+    text = stub(load_all(sources))
     with open(output, "w", encoding="utf-8") as file:
         file.write(text)
     return 0

@@ -126,26 +126,45 @@ class MethodInfo:
 
 
 class InterfaceInfo:
-    """The methods of an interface, by name and by member id."""
+    """The methods of an interface, by name and by member id; `base` is the GUID of the
+    interface it derives from, whose methods it has too once `inherit` has been given them."""
 
     def __init__(self, described, enums):
         self.name = described["name"]
         self.help = described["doc"]
-        self.methods = [MethodInfo(function, enums) for function in described["functions"]]
+        self.base = described.get("base")
+        self._set_methods([MethodInfo(function, enums) for function in described["functions"]])
+
+    def _set_methods(self, methods):
+        self.methods = methods
         self.by_member = {method.member: method for method in self.methods}
         self.names = sorted({method.name for method in self.methods})
+
+    def inherit(self, base):
+        """Takes the methods of the base interface's InterfaceInfo, ahead of its own."""
+        own = set(self.by_member)
+        self._set_methods([m for m in base.methods if m.member not in own] + self.methods)
+        self.base = None
 
 
 class Library:
     """A type library: its interfaces by GUID, its classes and its enumerations by name."""
 
-    def __init__(self, described, enum_factory):
+    def __init__(self, described, enum_factory, imported=()):
+        """`imported`: the libraries it imports, whose enumerations and interfaces its own
+        interfaces may use and derive from."""
         self.name = described["name"]
         self.help = described["doc"]
         types = described["types"]
         self.enums = {t["name"]: enum_factory(t) for t in types if t["kind"] == "enum"}
-        self.interfaces = {t["guid"]: InterfaceInfo(t, self.enums) for t in types
+        known = {name: kind for library in imported for name, kind in library.enums.items()}
+        known.update(self.enums)
+        self.interfaces = {t["guid"]: InterfaceInfo(t, known) for t in types
                            if t["kind"] in ("dispatch", "interface") and t["functions"]}
+        for interface in self.interfaces.values():
+            for library in (*imported, self):
+                if interface.base in library.interfaces:
+                    interface.inherit(library.interfaces[interface.base])
         self.classes = {t["name"]: t["interfaces"] for t in types if t["kind"] == "coclass"}
 
     def constants(self):

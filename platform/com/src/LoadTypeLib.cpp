@@ -28,12 +28,14 @@ extern const std::size_t kStdole2ImageSize;
 namespace {
 
 using com::typelib::Library;
+using com::typelib::Origin;
 
-HRESULT LibraryFromImage(const std::uint8_t *data, std::size_t size, ITypeLib **library) {
+HRESULT LibraryFromImage(const std::uint8_t *data, std::size_t size, Origin origin,
+                         ITypeLib **library) {
     auto model = std::make_unique<Library>();
     HRESULT status = com::typelib::ReadImage(data, size, model.get());
     if (FAILED(status)) return status;
-    return com::typelib::TypeLibrary::Create(std::move(model), library);
+    return com::typelib::TypeLibrary::Create(std::move(model), std::move(origin), library);
 }
 
 // Reads `size` bytes, all that a regular file of that size holds.
@@ -68,15 +70,48 @@ HRESULT ReadLibraryFile(const std::string &path, std::vector<std::uint8_t> *byte
     return result;
 }
 
-// A module's image: the first one in its section, which may hold more after it.
-HRESULT LibraryFromModule(const std::vector<std::uint8_t> &bytes, ITypeLib **library) {
+// A module's resource `index`: the first image in its section, which may hold more after it.
+HRESULT LibraryFromModule(const std::vector<std::uint8_t> &bytes, unsigned index,
+                          const std::u16string &module, ITypeLib **library) {
     const std::uint8_t *image = nullptr;
     std::size_t size = 0;
-    if (!com::typelib::FindModuleImage(bytes.data(), bytes.size(), &image, &size))
+    if (!com::typelib::FindModuleImage(bytes.data(), bytes.size(), index, &image, &size))
         return TYPE_E_CANTLOADLIBRARY;
     std::size_t declared = com::typelib::DeclaredSize(image, size);
     if (declared == 0 || declared > size) return TYPE_E_INVDATAREAD;
-    return LibraryFromImage(image, declared, library);
+    return LibraryFromImage(image, declared, {module, true}, library);
+}
+
+// The most resources a name "module\N" may ask for.
+constexpr unsigned kMostResources = 0xFFFF;
+
+// "module\N" names type library resource N of a module; false for any other name.
+bool SplitResource(const std::u16string &name, std::u16string *module, unsigned *index) {
+    const std::size_t slash = name.find_last_of(u'\\');
+    if (slash == std::u16string::npos || slash == 0 || slash + 1 == name.size() ||
+        name.size() - slash > 6)
+        return false;
+    unsigned number = 0;
+    for (std::size_t i = slash + 1; i < name.size(); ++i) {
+        if (name[i] < u'0' || name[i] > u'9') return false;
+        number = number * 10 + static_cast<unsigned>(name[i] - u'0');
+    }
+    if (number == 0 || number > kMostResources) return false;
+    *module = name.substr(0, slash);
+    *index = number;
+    return true;
+}
+
+// The library that a file holds: a .tlb file's image, or a module's resource `index`.
+HRESULT LibraryFromFile(const std::u16string &name, unsigned index, ITypeLib **library) {
+    std::vector<std::uint8_t> bytes;
+    const HRESULT read = ReadLibraryFile(com::ToUtf8(name), &bytes);
+    if (FAILED(read)) return read;
+    if (com::typelib::IsImage(bytes.data(), bytes.size()) && index == 1)
+        return LibraryFromImage(bytes.data(), bytes.size(), {name, false}, library);
+    if (com::typelib::IsElf(bytes.data(), bytes.size()))
+        return LibraryFromModule(bytes, index, name, library);
+    return TYPE_E_UNSUPFORMAT;
 }
 
 bool IsStandardLibraryName(const std::u16string &name) {
@@ -137,17 +172,15 @@ HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib **pptlib) {
     if (szFile == nullptr || pptlib == nullptr) return E_INVALIDARG;
     *pptlib = nullptr;
     return com::Guarded([&] {
-        std::u16string name(szFile);
-        std::vector<std::uint8_t> bytes;
-        const HRESULT read = ReadLibraryFile(com::ToUtf8(name), &bytes);
-        if (read == TYPE_E_CANTLOADLIBRARY && IsStandardLibraryName(name))
-            return LibraryFromImage(com::kStdole2Image, com::kStdole2ImageSize, pptlib);
-        if (FAILED(read)) return read;
-        if (com::typelib::IsImage(bytes.data(), bytes.size()))
-            return LibraryFromImage(bytes.data(), bytes.size(), pptlib);
-        if (com::typelib::IsElf(bytes.data(), bytes.size()))
-            return LibraryFromModule(bytes, pptlib);
-        return TYPE_E_UNSUPFORMAT;
+        const std::u16string name(szFile);
+        const HRESULT status = LibraryFromFile(name, 1, pptlib);
+        if (status != TYPE_E_CANTLOADLIBRARY) return status;
+        if (IsStandardLibraryName(name))
+            return LibraryFromImage(com::kStdole2Image, com::kStdole2ImageSize, {}, pptlib);
+        std::u16string module;
+        unsigned index = 0;
+        if (!SplitResource(name, &module, &index)) return status;
+        return LibraryFromFile(module, index, pptlib);
     });
 }
 

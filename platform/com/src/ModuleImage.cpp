@@ -9,8 +9,6 @@ namespace com::typelib {
 
 namespace {
 
-constexpr std::string_view kSectionName = ".tresk_typelib";
-
 bool Within(std::uint64_t offset, std::uint64_t length, std::size_t size) {
     return offset <= size && length <= size - offset;
 }
@@ -30,8 +28,9 @@ bool IsElf(const std::uint8_t *data, std::size_t size) {
     return size >= SELFMAG && std::memcmp(data, ELFMAG, SELFMAG) == 0;
 }
 
-bool FindModuleImage(const std::uint8_t *data, std::size_t size, const std::uint8_t **image,
-                     std::size_t *imageSize) {
+bool FindModuleImage(const std::uint8_t *data, std::size_t size, unsigned index,
+                     const std::uint8_t **image, std::size_t *imageSize) {
+    const std::string wanted = ModuleImageSection(index);
     Elf64_Ehdr header;
     if (!IsElf(data, size) || size < sizeof(header)) return false;
     std::memcpy(&header, data, sizeof(header));
@@ -51,7 +50,7 @@ bool FindModuleImage(const std::uint8_t *data, std::size_t size, const std::uint
             return false;
         std::string_view name = nameTable.substr(section.sh_name);
         name = name.substr(0, name.find('\0'));
-        if (name != kSectionName) continue;
+        if (name != wanted) continue;
         if (section.sh_type == SHT_NOBITS || !Within(section.sh_offset, section.sh_size, size))
             return false;
         *image = data + section.sh_offset;

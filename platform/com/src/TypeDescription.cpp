@@ -46,6 +46,33 @@ void FreeBlock(Block *block, std::size_t defaults) {
     delete block;
 }
 
+bool IsStandardInterface(ITypeInfo *type) {
+    TYPEATTR *attributes = nullptr;
+    if (FAILED(type->GetTypeAttr(&attributes))) return false;
+    const bool standard =
+        IsEqualIID(attributes->guid, IID_IDispatch) || IsEqualIID(attributes->guid, IID_IUnknown);
+    type->ReleaseTypeAttr(attributes);
+    return standard;
+}
+
+// The longest chain of bases served; a longer one is taken for a cycle.
+constexpr int kDeepestBase = 64;
+
+// Whether the chain of bases from `type` ends within kDeepestBase steps.
+bool EndsWithinDeepest(ITypeInfo *type) {
+    winapi::Owned<ITypeInfo> step(type);
+    type->AddRef();
+    for (int depth = 0; depth < kDeepestBase; ++depth) {
+        HREFTYPE reference = 0;
+        winapi::Owned<ITypeInfo> next;
+        if (FAILED(step->GetRefTypeOfImplType(0, &reference)) ||
+            FAILED(step->GetRefTypeInfo(reference, next.Out())))
+            return true;
+        step = std::move(next);
+    }
+    return false;
+}
+
 }  // namespace
 
 HRESULT ValueToVariant(const Value &value, VARIANT *variant) {
@@ -90,7 +117,28 @@ TypeDescription::TypeDescription(TypeLibrary *library, const Type &type, UINT in
     for (const Var &var : type.vars) memberIds_.emplace(FoldCase(var.name), var.memid);
 }
 
-TypeDescription::~TypeDescription() = default;
+TypeDescription::~TypeDescription() {
+    if (ownsBase_) base_->Release();
+}
+
+ITypeInfo *TypeDescription::Base() {
+    BaseState state = baseState_.load(std::memory_order_acquire);
+    if (state != BaseState::kUnknown) return base_;
+    std::lock_guard<std::mutex> hold(findingBase_);
+    if (baseState_.load(std::memory_order_relaxed) != BaseState::kUnknown) return base_;
+    if (type_.kind != TKIND_INTERFACE || type_.impls.empty()) {
+        baseState_.store(BaseState::kNone, std::memory_order_release);
+        return nullptr;
+    }
+    const std::uint32_t reference = type_.impls[0].reference;
+    winapi::Owned<ITypeInfo> base;
+    if (FAILED(library_->ReferencedType(reference, base.Out()))) return nullptr;
+    const bool serves = !IsStandardInterface(base.Get()) && EndsWithinDeepest(base.Get());
+    ownsBase_ = (reference & kExternalReference) != 0 && serves;
+    base_ = !serves ? nullptr : ownsBase_ ? base.Take() : base.Get();
+    baseState_.store(serves ? BaseState::kFound : BaseState::kNone, std::memory_order_release);
+    return base_;
+}
 
 HRESULT TypeDescription::QueryInterface(REFIID riid, void **ppvObject) {
     if (ppvObject == nullptr) return E_POINTER;
@@ -269,7 +317,11 @@ HRESULT TypeDescription::GetIDsOfNames(LPOLESTR *rgszNames, UINT cNames, MEMBERI
         return E_INVALIDARG;
     for (UINT i = 0; i < cNames; ++i) pMemId[i] = DISPID_UNKNOWN;
     auto found = memberIds_.find(FoldCase(rgszNames[0]));
-    if (found == memberIds_.end()) return DISP_E_UNKNOWNNAME;
+    if (found == memberIds_.end()) {
+        ITypeInfo *base = Base();
+        return base != nullptr ? base->GetIDsOfNames(rgszNames, cNames, pMemId)
+                               : DISP_E_UNKNOWNNAME;
+    }
     pMemId[0] = found->second;
     constexpr WORD kAnyKind =
         INVOKE_FUNC | INVOKE_PROPERTYGET | INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF;

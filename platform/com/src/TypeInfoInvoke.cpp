@@ -288,7 +288,12 @@ HRESULT TypeDescription::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
     if (pvInstance == nullptr || pDispParams == nullptr || !WellFormed(*pDispParams))
         return E_INVALIDARG;
     std::size_t index = funcs_.Find(memid, wFlags);
-    if (index == FuncIndex::kNone) return DISP_E_MEMBERNOTFOUND;
+    if (index == FuncIndex::kNone) {
+        ITypeInfo *base = Base();
+        return base != nullptr ? base->Invoke(pvInstance, memid, wFlags, pDispParams, pVarResult,
+                                              pExcepInfo, puArgErr)
+                               : DISP_E_MEMBERNOTFOUND;
+    }
     const PreparedCall &call = *Prepared(index);
     if (!call.valid) return DISP_E_BADVARTYPE;
     if (pDispParams->cArgs > call.callerParams.size()) return DISP_E_BADPARAMCOUNT;

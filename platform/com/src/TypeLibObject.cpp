@@ -1,6 +1,7 @@
 #include "TypeLibObject.h"
 
 #include <new>
+#include <string>
 
 #include <winapi/ComErrors.h>
 #include <winapi/OleAuto.h>
@@ -17,13 +18,14 @@ bool HandOutText(const std::u16string &text, BSTR *out) {
     return *out != nullptr;
 }
 
-HRESULT TypeLibrary::Create(std::unique_ptr<Library> model, ITypeLib **library) {
-    auto *created = new (std::nothrow) TypeLibrary(std::move(model));
+HRESULT TypeLibrary::Create(std::unique_ptr<Library> model, Origin origin, ITypeLib **library) {
+    auto *created = new (std::nothrow) TypeLibrary(std::move(model), std::move(origin));
     *library = created;
     return created == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
-TypeLibrary::TypeLibrary(std::unique_ptr<Library> model) : model_(std::move(model)) {
+TypeLibrary::TypeLibrary(std::unique_ptr<Library> model, Origin origin)
+    : model_(std::move(model)), origin_(std::move(origin)) {
     for (UINT i = 0; i < model_->types.size(); ++i)
         types_.push_back(std::make_unique<TypeDescription>(this, model_->types[i], i));
 }
@@ -150,13 +152,74 @@ HRESULT TypeLibrary::ReferencedType(HREFTYPE reference, ITypeInfo **type) {
     std::size_t index = reference - kExternalReference;
     if (index >= model_->externals.size()) return TYPE_E_ELEMENTNOTFOUND;
     const External &external = model_->externals[index];
-    const Import &import = model_->imports[external.import];
     winapi::Owned<ITypeLib> imported;
-    HRESULT status = LoadRegTypeLib(import.libid, import.major, import.minor, import.lcid,
-                                    imported.Out());
-    if (FAILED(status)) status = LoadTypeLib(import.file.c_str(), imported.Out());
+    const HRESULT status = LoadImport(model_->imports[external.import], imported.Out());
     if (FAILED(status)) return status;
-    return imported->GetTypeInfoOfGuid(external.guid, type);
+    if (!(external.guid == GUID_NULL)) return imported->GetTypeInfoOfGuid(external.guid, type);
+    return TypeOfName(imported.Get(), external, type);
+}
+
+// A type without an identifier of its own (an enumeration, say) is found by its name and kind.
+HRESULT TypeLibrary::TypeOfName(ITypeLib *library, const External &external, ITypeInfo **type) {
+    for (UINT index = 0; index < library->GetTypeInfoCount(); ++index) {
+        TYPEKIND kind;
+        winapi::OwnedBstr name;
+        if (FAILED(library->GetTypeInfoType(index, &kind)) || kind != external.kind ||
+            FAILED(library->GetDocumentation(static_cast<INT>(index), name.Out(), nullptr, nullptr,
+                                             nullptr)))
+            continue;
+        if (name && external.name == name.Get()) return library->GetTypeInfo(index, type);
+    }
+    return TYPE_E_ELEMENTNOTFOUND;
+}
+
+HRESULT TypeLibrary::LoadImport(const Import &import, ITypeLib **library) {
+    HRESULT status = LoadRegTypeLib(import.libid, import.major, import.minor, import.lcid, library);
+    if (FAILED(status)) status = LoadImportFromOrigin(import, library);
+    if (FAILED(status)) status = LoadTypeLib(import.file.c_str(), library);
+    return status;
+}
+
+namespace {
+
+bool IsLibrary(ITypeLib *library, REFGUID libid) {
+    TLIBATTR *attributes = nullptr;
+    if (FAILED(library->GetLibAttr(&attributes))) return false;
+    const bool same = attributes->guid == libid;
+    library->ReleaseTLibAttr(attributes);
+    return same;
+}
+
+// The name of a module's resource `index`: the module's own path for the first.
+std::u16string ResourceName(const std::u16string &module, unsigned index) {
+    if (index == 1) return module;
+    std::u16string name = module + u'\\';
+    for (char digit : std::to_string(index))
+        name += static_cast<char16_t>(digit);
+    return name;
+}
+
+}  // namespace
+
+// A module's resources are tried in order until one is the library or there are no more; a
+// .tlb file's folder is looked in for the import's file name.
+HRESULT TypeLibrary::LoadImportFromOrigin(const Import &import, ITypeLib **library) {
+    if (origin_.path.empty()) return TYPE_E_CANTLOADLIBRARY;
+    if (!origin_.module) {
+        const std::size_t folderEnd = origin_.path.find_last_of(u'/') + 1;
+        const std::u16string beside = origin_.path.substr(0, folderEnd) + import.file;
+        return LoadTypeLib(beside.c_str(), library);
+    }
+    for (unsigned index = 1;; ++index) {
+        winapi::Owned<ITypeLib> resource;
+        const HRESULT status =
+            LoadTypeLib(ResourceName(origin_.path, index).c_str(), resource.Out());
+        if (FAILED(status)) return status;
+        if (IsLibrary(resource.Get(), import.libid)) {
+            *library = resource.Take();
+            return S_OK;
+        }
+    }
 }
 
 }  // namespace com::typelib

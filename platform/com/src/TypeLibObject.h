@@ -20,6 +20,14 @@ namespace com::typelib {
 class TypeLibrary;
 struct PreparedCall;
 
+// Where a library was loaded from, so that the libraries it imports can be found there too: a
+// module (whose other resources it may import) or a .tlb file (beside which they may lie); an
+// empty path for neither.
+struct Origin {
+    std::u16string path;
+    bool module = false;
+};
+
 class TypeDescription final : public ITypeInfo {
 public:
     TypeDescription(TypeLibrary *library, const Type &type, UINT index);
@@ -57,6 +65,10 @@ public:
 private:
     // The prepared call of function `index`, made on first use.
     const PreparedCall *Prepared(std::size_t index);
+    // The base interface whose members this interface serves too, looked up once: null for
+    // none, for IDispatch and IUnknown, whose own functions are not reached by name, and for a
+    // chain of bases that does not end within 64 steps (a cycle in a corrupt library).
+    ITypeInfo *Base();
 
     TypeLibrary *library_;
     const Type &type_;
@@ -66,12 +78,18 @@ private:
     std::vector<std::unique_ptr<PreparedCall>> prepared_;
     std::unique_ptr<std::atomic<const PreparedCall *>[]> ready_;  // published, read unlocked
     std::mutex preparing_;
+    // Base(): not looked up yet, none to serve, or found (a failed look-up is tried again).
+    enum class BaseState { kUnknown, kNone, kFound };
+    std::mutex findingBase_;
+    std::atomic<BaseState> baseState_{BaseState::kUnknown};
+    ITypeInfo *base_ = nullptr;
+    bool ownsBase_ = false;  // a reference to another library's type; ours are not counted
 };
 
 class TypeLibrary final : public ITypeLib {
 public:
     // A new library with one reference.
-    static HRESULT Create(std::unique_ptr<Library> model, ITypeLib **library);
+    static HRESULT Create(std::unique_ptr<Library> model, Origin origin, ITypeLib **library);
 
     HRESULT QueryInterface(REFIID riid, void **ppvObject) override;
     ULONG AddRef() override;
@@ -100,10 +118,16 @@ public:
     bool ReferencedDispatchable(HREFTYPE reference);
 
 private:
-    explicit TypeLibrary(std::unique_ptr<Library> model);
+    TypeLibrary(std::unique_ptr<Library> model, Origin origin);
     ~TypeLibrary() = default;
 
+    // An imported library: registered, else where this library came from, else by its name.
+    HRESULT LoadImport(const Import &import, ITypeLib **library);
+    HRESULT LoadImportFromOrigin(const Import &import, ITypeLib **library);
+    static HRESULT TypeOfName(ITypeLib *library, const External &external, ITypeInfo **type);
+
     std::unique_ptr<Library> model_;
+    Origin origin_;
     std::vector<std::unique_ptr<TypeDescription>> types_;
     std::atomic<ULONG> references_{1};
 };

@@ -1,9 +1,11 @@
 // The type library compiler as a build runs it: good sources give loadable libraries, faulty
 // ones a message with the line and a failing exit status.
 #include <gtest/gtest.h>
+#include <winapi/Owners.h>
 #include <winapi/TypeLib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <testkit/TempFolder.h>
@@ -65,6 +67,52 @@ TEST(Compiler, GoodSourceGivesALoadableLibrary) {
     type->ReleaseFuncDesc(desc);
     type->Release();
     library->Release();
+}
+
+// Enumerations of an imported library, which have no identifiers, keep their own names: each is
+// a reference of its own.
+TEST(Compiler, ImportedEnumerationsAreReferredToOneByOne) {
+    TempFolder folder;
+    const std::string base = std::string(kHead) +
+                             "    typedef enum { A = 1 } First;\n"
+                             "    typedef enum { B = 2 } Second;\n"
+                             "    [object, uuid(01234567-89AB-CDEF-0123-456789ABCDE0), dual]\n"
+                             "    interface IBase : IDispatch { HRESULT F([in] First f); };\n"
+                             "};\n";
+    ASSERT_EQ(Compile(folder, base).status, 0);
+    std::filesystem::rename(folder.Path("library.tlb"), folder.Path("base.tlb"));
+    const std::string derived =
+        "[uuid(01234567-89AB-CDEF-0123-456789ABCDE1), version(1.0)]\n"
+        "library Derived\n{\n"
+        "    importlib(\"stdole2.tlb\");\n    importlib(\"base.tlb\");\n"
+        "    [object, uuid(01234567-89AB-CDEF-0123-456789ABCDE2), dual]\n"
+        "    interface IDerived : IBase { HRESULT G([in] First f, [in] Second s); };\n"
+        "};\n";
+    std::string shouted = derived;
+    shouted.replace(shouted.find("base.tlb"), 8, "BASE.TLB");
+    const Compiled found = Compile(folder, shouted);
+    EXPECT_EQ(found.status, 0) << "importlib finds a file without regard to case\n"
+                               << found.messages;
+    const Compiled compiled = Compile(folder, derived);
+    ASSERT_EQ(compiled.status, 0) << compiled.messages;
+    const std::string path = folder.Path("library.tlb");
+    winapi::Owned<ITypeLib> library;
+    ASSERT_EQ(LoadTypeLib(std::u16string(path.begin(), path.end()).c_str(), library.Out()), S_OK);
+    winapi::Owned<ITypeInfo> type;
+    ASSERT_EQ(library->GetTypeInfo(0, type.Out()), S_OK);
+    FUNCDESC *desc = nullptr;
+    ASSERT_EQ(type->GetFuncDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc->oVft, 8 * static_cast<SHORT>(sizeof(void *)));
+    const char16_t *names[] = {u"First", u"Second"};
+    for (SHORT i = 0; i < 2; ++i) {
+        winapi::Owned<ITypeInfo> referred;
+        winapi::OwnedBstr name;
+        ASSERT_EQ(type->GetRefTypeInfo(desc->lprgelemdescParam[i].tdesc.hreftype, referred.Out()),
+                  S_OK);
+        referred->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::u16string(name.Get()), names[i]);
+    }
+    type->ReleaseFuncDesc(desc);
 }
 
 TEST(Compiler, FaultsNameTheirLine) {

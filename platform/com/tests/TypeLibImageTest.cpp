@@ -39,6 +39,34 @@ TEST(TypeLibImage, WritingWhatWasReadGivesTheSameImage) {
     EXPECT_EQ(com::typelib::WriteImage(library), bytes);
 }
 
+// An interface that is its own base (which no source gives) serves no names and no calls, and
+// the look-up ends.
+TEST(TypeLibImage, ACycleOfBasesEndsTheLookUp) {
+    Library model;
+    com::typelib::Type type;
+    type.kind = TKIND_INTERFACE;
+    type.name = u"ICircle";
+    type.guid.Data1 = 0x12345678;
+    type.impls.push_back({0, 0});
+    model.types.push_back(type);
+    TempFolder folder;
+    const std::vector<std::uint8_t> image = com::typelib::WriteImage(model);
+    const std::string path = folder.Path("circle.tlb");
+    WriteContents(path, std::string(image.begin(), image.end()));
+    ITypeLib *library = nullptr;
+    ASSERT_EQ(LoadTypeLib(std::u16string(path.begin(), path.end()).c_str(), &library), S_OK);
+    ITypeInfo *circle = nullptr;
+    ASSERT_EQ(library->GetTypeInfo(0, &circle), S_OK);
+    LPOLESTR name = const_cast<LPOLESTR>(u"Anything");
+    MEMBERID id = 0;
+    EXPECT_EQ(circle->GetIDsOfNames(&name, 1, &id), DISP_E_UNKNOWNNAME);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(circle->Invoke(circle, 1, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    circle->Release();
+    library->Release();
+}
+
 TEST(TypeLibImage, EveryTruncationIsRefused) {
     std::vector<std::uint8_t> bytes = TlbBytes();
     for (std::size_t size = 0; size < bytes.size(); ++size) {

@@ -611,10 +611,11 @@ private:
 
     // The reference for `name`: a local type, or a type of an imported library.
     std::optional<std::uint32_t> Reference(const std::string &name, TYPEKIND *kind,
-                                           std::uint16_t *slots = nullptr) {
+                                           const Type **found = nullptr) {
         auto local = typeIndexes_.find(name);
         if (local != typeIndexes_.end()) {
             *kind = library_->types[local->second].kind;
+            if (found != nullptr) *found = &library_->types[local->second];
             return static_cast<std::uint32_t>(local->second);
         }
         std::u16string wide = com::ToUtf16(name);
@@ -622,7 +623,7 @@ private:
             for (const Type &type : imported_[i].types) {
                 if (type.name != wide) continue;
                 *kind = type.kind;
-                if (slots != nullptr) *slots = type.slots;
+                if (found != nullptr) *found = &type;
                 return kExternalReference | External(i, type);
             }
         }
@@ -632,7 +633,8 @@ private:
     std::uint32_t External(std::size_t import, const Type &type) {
         auto &externals = library_->externals;
         for (std::size_t i = 0; i < externals.size(); ++i) {
-            if (externals[i].import == import && externals[i].guid == type.guid)
+            if (externals[i].import == import && externals[i].guid == type.guid &&
+                externals[i].name == type.name)
                 return static_cast<std::uint32_t>(i);
         }
         externals.push_back({static_cast<std::uint32_t>(import), type.guid, type.name, type.kind});
@@ -653,16 +655,21 @@ private:
         RefAt(place)->reference = *reference;
     }
 
+    // An interface derived from IDispatch, or from an interface that can be called through
+    // it, can be called through IDispatch itself.
     void ResolveBase(std::size_t index, const PendingType &base) {
         TYPEKIND kind;
-        std::uint16_t slots = 0;
-        auto reference = Reference(base.name, &kind, &slots);
+        const Type *found = nullptr;
+        auto reference = Reference(base.name, &kind, &found);
         if (!reference || (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH))
             return Fail("unknown base interface " + base.name, base.line);
+        constexpr WORD kDispatchable = TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE;
+        const bool dispatchable = base.name == "IDispatch" || kind == TKIND_DISPATCH ||
+                                  (found->flags & kDispatchable) != 0;
         Type &type = library_->types[index];
         type.impls.push_back({*reference, 0});
-        if (base.name == "IDispatch") type.flags |= TYPEFLAG_FDISPATCHABLE;
-        if (*reference & kExternalReference) externalSlots_[index] = slots;
+        if (dispatchable) type.flags |= TYPEFLAG_FDISPATCHABLE;
+        if (*reference & kExternalReference) externalSlots_[index] = found->slots;
     }
 
     // The table's size: the base's slots and the own functions; each function's slot follows.

@@ -2,7 +2,8 @@
 // types are known only at run time.
 //
 // A type library is compiled at build time from its source into a binary image; the image is
-// carried in the module (ELF section ".tresk_typelib") and written beside it as a .tlb file.
+// carried in the module (ELF section ".tresk_typelib", or ".tresk_typelibN" for its type library
+// resource N) and written beside it as a .tlb file.
 #pragma once
 
 #include <winapi/Export.h>
@@ -10,9 +11,10 @@
 
 extern "C" {
 
-// `szFile` is a .tlb file or a module that carries an image. "stdole2.tlb" that is no file is
-// the runtime's own standard library (IUnknown, IDispatch). A missing file gives
-// TYPE_E_CANTLOADLIBRARY; a corrupt image TYPE_E_INVDATAREAD or TYPE_E_UNSUPFORMAT.
+// `szFile` is a .tlb file or a module that carries an image; "module\N" that is no file is the
+// module's type library resource N. "stdole2.tlb" that is no file is the runtime's own standard
+// library (IUnknown, IDispatch). A missing file or resource gives TYPE_E_CANTLOADLIBRARY; a
+// corrupt image TYPE_E_INVDATAREAD or TYPE_E_UNSUPFORMAT.
 WINAPI_EXPORT HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib **pptlib);
 // The library registered under TypeLib\{libid}\{major.minor}: the same major version and the
 // highest minor version at least `wVerMinor`. Failure: TYPE_E_LIBNOTREGISTERED.

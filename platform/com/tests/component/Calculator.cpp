@@ -77,7 +77,7 @@ HRESULT CalculatorTypeInfo(ITypeInfo **type) {
     return S_OK;
 }
 
-class Calculator final : public ICalculator, public ISupportErrorInfo {
+class Calculator final : public ICalculator2, public ISupportErrorInfo {
 public:
     Calculator() { ++lockCount; }
     ~Calculator() { --lockCount; }
@@ -86,8 +86,8 @@ public:
         if (ppvObject == nullptr) return E_POINTER;
         *ppvObject = nullptr;
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, kCalculatorIid)) {
-            *ppvObject = static_cast<ICalculator *>(this);
+            IsEqualIID(riid, kCalculatorIid) || IsEqualIID(riid, kCalculator2Iid)) {
+            *ppvObject = static_cast<ICalculator2 *>(this);
         } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
             *ppvObject = static_cast<ISupportErrorInfo *>(this);
         } else {
@@ -185,6 +185,14 @@ public:
         if (peer == nullptr) return E_POINTER;
         peer->AddRef();
         *references = static_cast<LONG>(peer->Release());
+        return S_OK;
+    }
+    HRESULT Twice(LONGLONG value, LONGLONG *doubled) override {
+        *doubled = 2 * value;
+        return S_OK;
+    }
+    HRESULT Tint(Shade shade, LONG *value) override {
+        *value = shade;
         return S_OK;
     }
 
