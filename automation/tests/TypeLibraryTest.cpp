@@ -405,10 +405,10 @@ TEST_F(TypeLibraryTest, TheObjectsDispatchServesTheNamesOfBothInterfaces) {
     DISPID id = 0;
     EXPECT_EQ(zavrix_->GetIDsOfNames(IID_NULL, &unknown, 1, 0, &id), DISP_E_UNKNOWNNAME)
         << "IDispatch's own functions are not reached by name";
-    OpenNew(zavrix_, "data.bin");
+    OpenNew(zavrix_.Get(), "data.bin");
     EXPECT_EQ(Run(u"PutLong", {Variant(7)}), 1);
     Outcome size;
-    Call(zavrix_, u"GetSize64", {}, {}, size);
+    Call(zavrix_.Get(), u"GetSize64", {}, {}, size);
     EXPECT_EQ(size.status, S_OK);
     EXPECT_EQ(size.Hyper(), 4);
     EXPECT_EQ(Run(u"GetSize"), 4);

@@ -26,7 +26,7 @@ protected:
     // The value of a call through IDispatch that returns a hyper.
     LONGLONG RunHyper(const char16_t *method, std::vector<VARIANT> positional = {}) {
         Outcome outcome;
-        Call(zavrix_, method, std::move(positional), {}, outcome);
+        Call(zavrix_.Get(), method, std::move(positional), {}, outcome);
         last_ = outcome.status;
         return outcome.Hyper();
     }
