@@ -14,7 +14,7 @@
 #include <testkit/TempFolder.h>
 
 #include "EngineTest.h"
-#include "SparseFile.h"
+#include "support/SparseFile.h"
 
 constexpr std::int64_t kKiB = std::int64_t{1} << 10;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 bool WriteWholeFile(const std::string &path, const Bytes &bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -35,13 +38,34 @@ Bytes ReadFileFrom(const std::string &path, std::int64_t offset) {
     return bytes;
 }
 
+namespace {
+
+// A file of holes that takes less than this room keeps no bytes for them.
+constexpr std::int64_t kRoomOfHoles = 1 << 20;
+
+std::string SystemError(const std::string &what) {
+    return what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string GrowAsHole(int descriptor, std::int64_t size, const std::string &name) {
+    struct stat status {};
+    if (ftruncate(descriptor, size) != 0 || fstat(descriptor, &status) != 0) {
+        return SystemError("cannot give " + name + " a size of " + std::to_string(size) + " bytes");
+    }
+    const std::int64_t room = std::int64_t{status.st_blocks} * 512;
+    if (room < kRoomOfHoles) return {};
+    return "the file system of " + name + " does not keep sparse files (" + std::to_string(size) +
+           " bytes of holes take " + std::to_string(room) +
+           " bytes): run these tests on one that does";
+}
+
 bool MakeSparseFile(const std::string &path, std::int64_t size) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    struct stat info;
-    const bool made = ftruncate(fd, size) == 0 && fstat(fd, &info) == 0;
-    close(fd);
-    return made && std::int64_t{info.st_blocks} * 512 < size / 2;
+    const bool made = GrowAsHole(fd, size, path).empty();
+    return close(fd) == 0 && made;
 }
 
 bool FileExists(const std::string &path) {

@@ -15,8 +15,11 @@ bool WriteWholeFile(const std::string &path, const Bytes &bytes);
 Bytes ReadWholeFile(const std::string &path);
 // The file's bytes from `offset` to its end; an empty vector when they cannot be read.
 Bytes ReadFileFrom(const std::string &path, std::int64_t offset);
-// Creates or replaces the file as `size` bytes of hole; false when that fails or when the file
-// system takes disk space for the hole (it keeps no sparse files).
+// Gives the open file `size` bytes of hole: empty, or why not (the system refused the size, or
+// the file system takes disk space for the hole: it keeps no sparse files). `name` names the file
+// in the reason.
+std::string GrowAsHole(int descriptor, std::int64_t size, const std::string &name);
+// Creates or replaces the file as `size` bytes of hole; false when GrowAsHole would say why not.
 bool MakeSparseFile(const std::string &path, std::int64_t size);
 // Whether a file or folder of this name exists.
 bool FileExists(const std::string &path);

@@ -16,10 +16,8 @@ protected:
     // A sparse file of `size` bytes.
     std::string MakeSparseFile(off_t size) {
         const std::string path = PathOf("sparse.bin");
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(ftruncate(fd, size), 0);
-        close(fd);
+        EXPECT_TRUE(::MakeSparseFile(path, size))
+            << "the file system of " << Folder() << " keeps no sparse files";
         return path;
     }
 };

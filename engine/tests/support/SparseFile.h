@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "support/FileBytes.h"
+#include "FileBytes.h"
 
 enum class Backing { Disk, Memory };
 

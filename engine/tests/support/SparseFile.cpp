@@ -10,16 +10,9 @@
 
 namespace {
 
-// A file of this size that takes less than this room keeps no bytes for its holes.
-constexpr std::int64_t kRoomOfAnEmptyFile = 1 << 20;
-
 int Create(Backing backing, const std::string &path) {
     if (backing == Backing::Memory) return memfd_create(path.c_str(), MFD_CLOEXEC);
     return open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-std::string SystemError(const std::string &what) {
-    return what + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -28,23 +21,12 @@ std::unique_ptr<SparseFile> SparseFile::Make(Backing backing, const std::string 
                                              std::int64_t size, std::string &why) {
     const int descriptor = Create(backing, path);
     if (descriptor < 0) {
-        why = SystemError("cannot make " + path);
+        why = "cannot make " + path + ": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<SparseFile> file(new SparseFile(backing, path, descriptor));
-    struct stat status {};
-    if (ftruncate(descriptor, size) != 0 || fstat(descriptor, &status) != 0) {
-        why = SystemError("cannot give " + path + " a size of " + std::to_string(size) +
-                          " bytes");
-        return nullptr;
-    }
-    const std::int64_t room = std::int64_t{status.st_blocks} * 512;
-    if (room >= kRoomOfAnEmptyFile) {
-        why = "the file system of " + path + " does not keep sparse files (" +
-              std::to_string(size) + " bytes of holes take " + std::to_string(room) +
-              " bytes): run these tests on one that does";
-        return nullptr;
-    }
+    why = GrowAsHole(descriptor, size, path);
+    if (!why.empty()) return nullptr;
     return file;
 }
 
