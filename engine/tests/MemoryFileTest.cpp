@@ -117,6 +117,11 @@ TEST_F(EngineMemoryFile, TheSystemsRefusalFailsTheOpen) {
     ASSERT_TRUE(faultplan::FailCall(Service::WriteFile, 1, ERROR_DISK_FULL));
     EXPECT_TRUE(FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN, ERROR_DISK_FULL));
     EXPECT_EQ(m_file.GetFile(), Tresk::NoFile());
+    ASSERT_TRUE(faultplan::ShortenCall(Service::WriteFile, 1, 0));
+    EXPECT_TRUE(
+        FailedWith(m_file, m_file.OpenMemory(&byte, 1), ZVX_FAILURE_OPEN, ERROR_INVALID_DATA))
+        << "a copy that the system takes short fails, as a move's short write does";
+    EXPECT_EQ(m_file.GetFile(), Tresk::NoFile());
 }
 
 }  // namespace

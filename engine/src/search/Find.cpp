@@ -9,10 +9,6 @@ namespace {
 
 constexpr unsigned char kEmptyTextPrefix[4] = {0, 0, 0, 0};
 
-}  // namespace
-
-namespace {
-
 TreskCores::SearchArea Narrow(std::int32_t Start, std::int32_t Range, std::int32_t Options) {
     return {Start, Range, Options, Reach::Narrow};
 }

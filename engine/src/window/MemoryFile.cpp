@@ -17,16 +17,18 @@ namespace {
 // The largest piece of the copy that one system write takes.
 constexpr std::int64_t kLargestWrite = 0x40000000;  // 1 GiB
 
-// Writes Size bytes at the file pointer and places it at 0 again.
-bool Fill(HANDLE file, const unsigned char *bytes, std::int64_t size) {
+// Writes Size bytes at the file pointer and places it at 0 again: ERROR_SUCCESS, or the error of
+// the first failure; a write that takes fewer bytes than asked fails with 13, as a move's does.
+DWORD Fill(HANDLE file, const unsigned char *bytes, std::int64_t size) {
     for (std::int64_t done = 0; done < size;) {
         const auto length = static_cast<DWORD>(std::min(kLargestWrite, size - done));
         DWORD written = 0;
-        if (!WriteFile(file, bytes + done, length, &written, nullptr)) return false;
+        if (!WriteFile(file, bytes + done, length, &written, nullptr)) return GetLastError();
+        if (written < length) return ERROR_INVALID_DATA;
         done += written;
     }
     LONG high = 0;
-    return SetFilePointer(file, 0, &high, FILE_BEGIN) == 0;
+    return SetFilePointer(file, 0, &high, FILE_BEGIN) == 0 ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -40,10 +42,10 @@ std::int32_t Tresk::OpenMemory(const void *Bytes, std::int64_t Size) {
     if (const std::int32_t released = TreskCores::Release(*this); released != 0) return released;
     const HANDLE file = CreateMemoryFile();
     if (file == INVALID_HANDLE_VALUE) return MapError(ZVX_FAILURE_OPEN, GetLastError());
-    if (!Fill(file, static_cast<const unsigned char *>(Bytes), Size)) {
-        const DWORD error = GetLastError();
+    if (const DWORD error = Fill(file, static_cast<const unsigned char *>(Bytes), Size);
+        error != ERROR_SUCCESS) {
         CloseHandle(file);
-        return MapError(ZVX_FAILURE_OPEN, error);
+        return MapError(ZVX_FAILURE_OPEN, static_cast<std::int32_t>(error));
     }
     if (const std::int32_t bound = TreskCores::Bind(*this, file, nullptr); bound != 0) {
         if (!IsBound()) CloseHandle(file);
